@@ -218,16 +218,37 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
   std::array<bool, KeywordList::kCapacity> whole{};
   std::array<double, KeywordList::kCapacity> trigger_share{};
   std::array<int, KeywordList::kCapacity> by_share{};
+  std::array<Anchor, KeywordList::kCapacity> anchor{};
+  std::array<bool, 256> kept_trigger{};
   int candidates = 0;
   for (int i = 0; i < keywords.size(); ++i) {
-    Anchor anchor = rarest_anchor(keywords[i], frequency);
-    if (covered[i] || anchor.pair.size() < 2) continue;
+    anchor[i] = rarest_anchor(keywords[i], frequency);
+    if (covered[i] || anchor[i].pair.size() < 2) continue;
     // Stops of the trigger that its neighbour does not confirm: a
     // keyword whose own lines are frequent (SPC lines of a deck of
     // constraints) keeps its trigger.
-    trigger_share[i] = frequency.of(trigger_of(anchor)) -
-                       frequency.of_pair(anchor.pair[0], anchor.pair[1]);
-    if (trigger_share[i] > frequency.common()) by_share[candidates++] = i;
+    trigger_share[i] = frequency.of(trigger_of(anchor[i])) -
+                       frequency.of_pair(anchor[i].pair[0], anchor[i].pair[1]);
+    if (trigger_share[i] > frequency.common()) {
+      by_share[candidates++] = i;
+    } else {
+      kept_trigger[static_cast<unsigned char>(trigger_of(anchor[i]))] = true;
+    }
+  }
+  // A keyword that holds the trigger of one kept costs only the
+  // confirming of its neighbour there: the search stops at that byte
+  // anyway (TSTEP at the S of SPC in a deck of constraints).
+  for (int c = 0; c < candidates;) {
+    std::string_view keyword = keywords[by_share[c]];
+    std::size_t at = 0;
+    while (at < keyword.size() && !kept_trigger[static_cast<unsigned char>(keyword[at])])
+      ++at;
+    if (at < keyword.size()) {
+      anchor[by_share[c]] = anchor_at(keyword, at, frequency);
+      by_share[c] = by_share[--candidates];
+    } else {
+      ++c;
+    }
   }
   std::sort(by_share.begin(), by_share.begin() + candidates,
             [&](int a, int b) { return trigger_share[a] > trigger_share[b]; });
@@ -240,19 +261,19 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
   for (int i = 0; i < keywords.size() && !every_line_; ++i) {
     if (covered[order[i]] || whole[order[i]]) continue;
     std::string_view keyword = keywords[order[i]];
-    Anchor anchor = rarest_anchor(keyword, frequency);
-    if (anchor.pair.size() == 2 && !pairs_.fits_first_table(trigger_of(anchor))) {
+    Anchor chosen = anchor[order[i]];
+    if (chosen.pair.size() == 2 && !pairs_.fits_first_table(trigger_of(chosen))) {
       for (std::size_t at = 0; at < keyword.size(); ++at) {
         if (frequency.of(keyword[at]) > frequency.rare()) continue;
         Anchor other = anchor_at(keyword, at, frequency);
         if (pairs_.fits_first_table(trigger_of(other))) {
-          anchor = other;
+          chosen = other;
           break;
         }
       }
     }
-    if (anchor.pair.size() < 2 ||
-        !pairs_.add(anchor.pair[0], anchor.pair[1], anchor.trigger_on_second)) {
+    if (chosen.pair.size() < 2 ||
+        !pairs_.add(chosen.pair[0], chosen.pair[1], chosen.trigger_on_second)) {
       every_line_ = true;
     }
   }

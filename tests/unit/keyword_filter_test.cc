@@ -83,3 +83,31 @@ TEST(KeywordFilter, TheDecksOwnBytesSteerTheTriggerAway) {
 
 }  // namespace
 }  // namespace torvex
+
+namespace torvex {
+namespace {
+
+TEST(KeywordFilter, AKeywordWithoutARareByteSharesATriggerKeptForAnother) {
+  // In a deck of constraints S is on every other line, so no byte of
+  // TSTEP is rare; SPC keeps S as its trigger all the same (its lines are
+  // the S), and TSTEP is found at that S rather than compared whole.
+  DeckBytes seen;
+  std::string deck;
+  for (int i = 0; i < 200; ++i) {
+    deck +=
+        "SPC     1       100     123456\nGRID    100             0.5     0.25    0.125\n";
+  }
+  seen.add(deck);
+  KeywordList list;
+  for (std::string_view keyword : {"SPC", "TSTEP", "EIGRL"}) list.add(keyword);
+  KeywordFilter filter(list, &seen);
+  ASSERT_NE(filter.pairs(), nullptr);
+  EXPECT_EQ(filter.pairs()->whole_size(), 0);
+  const std::string grid = "GRID    100             0.5     0.25    0.125\n";
+  const std::string step = grid + "TSTEP   1       4000    .00025\n";
+  std::size_t hit = filter.pairs()->find(step.data(), step.size());
+  EXPECT_TRUE(hit >= grid.size() && hit + 2 <= grid.size() + 5) << hit;
+}
+
+}  // namespace
+}  // namespace torvex
