@@ -111,7 +111,6 @@ bool Deck::open_descriptor(int fd, std::string* reason) {
 }
 
 void Deck::rewind() {
-  statement_hint_ = kNoHint;
   lines_before_ = 0;
   counted_ = line_start_ = 0;
   first_is_line_start_ = true;
@@ -158,27 +157,20 @@ bool Deck::refill(std::size_t keep_from) {
     keep_from = 0;
   }
   if (count_lines_ && !holding_start_) {
-    // buffer_[keep_from, end_) holds no newline (it is the start of a line
-    // that goes on), so a search for statements that ran to the end has
-    // counted the newlines from where it started already.
-    std::size_t newlines =
-        statement_hint_ == end_ && scan_from_ >= counted_
-            ? count_newlines(buffer_ + counted_, scan_from_ - counted_) + scan_newlines_
-            : count_newlines(buffer_ + counted_, keep_from - counted_);
-    lines_before_ += static_cast<std::int64_t>(newlines);
+    lines_before_ += static_cast<std::int64_t>(
+        count_newlines(buffer_ + counted_, keep_from - counted_));
     counted_ = line_start_ = 0;
   }
   first_is_line_start_ = is_line_start(keep_from);
   buffer_offset_ += keep_from;
-  statement_hint_ = kNoHint;
   std::size_t kept = end_ - keep_from;
   std::memmove(buffer_, buffer_ + keep_from, kept);
   pos_ = go_on - keep_from;
   end_ = kept;
   if (end_of_deck_) return false;
-  // Counting lines and finding statements read the bytes again: blocks
-  // that stay in the processor's second-level cache make that cheap.
-  std::size_t block = count_lines_ || find_includes_ ? kCountingBlockBytes : kBlockBytes;
+  // Counting lines reads the bytes again: blocks that stay in the
+  // processor's second-level cache make that cheap.
+  std::size_t block = count_lines_ ? kCountingBlockBytes : kBlockBytes;
   if (block > kBufferBytes - kept) block = kBufferBytes - kept;
   std::int64_t got = read_file(fd_, buffer_ + kept, block);
   if (got > 0) {
@@ -193,13 +185,13 @@ bool Deck::refill(std::size_t keep_from) {
 
 bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
   if (fd_ < 0) return false;
+  // The letters of INCLUDE least often side by side in decks and in
+  // words.
+  constexpr LetterPair kIncludeLetters{'u', 'd'};
+  const LetterPair letters = find_includes_ ? kIncludeLetters : LetterPair{};
   for (;;) {
     std::size_t unread = end_ - pos_;
-    std::size_t hit = pairs ? pos_ + pairs->find(buffer_ + pos_, unread) : pos_;
-    if (find_includes_ && hit > pos_) {
-      std::size_t statement = find_statement(pos_);
-      if (statement < hit) hit = statement;
-    }
+    std::size_t hit = pairs ? pos_ + pairs->find(buffer_ + pos_, unread, letters) : pos_;
     if (hit >= end_) {
       // No sequence here. Keep only the unfinished line at the end, whose
       // bytes may start a sequence that the next block completes.
@@ -233,37 +225,6 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     pos_ = stop;
     return true;
   }
-}
-
-// Whether the physical line at buffer_[at] may be an INCLUDE statement:
-// its first word, after blanks, starts with the letters of INCLUDE in any
-// case. True as well when the buffer ends before that can be told.
-bool Deck::may_start_statement(std::size_t at) const {
-  while (at < end_ && (buffer_[at] == ' ' || buffer_[at] == '\t')) ++at;
-  static constexpr char kWord[] = "include";
-  for (std::size_t i = 0; i + 1 < sizeof kWord; ++i, ++at) {
-    if (at == end_) return true;
-    if ((buffer_[at] | 0x20) != kWord[i]) return false;
-  }
-  return true;
-}
-
-// The first line start at or after from that may be an INCLUDE statement,
-// or end_. Between refills the answer is kept: the search goes forward.
-std::size_t Deck::find_statement(std::size_t from) {
-  if (statement_hint_ != kNoHint && statement_hint_ >= from) return statement_hint_;
-  scan_from_ = from;
-  scan_newlines_ = 0;
-  if (is_line_start(from) && may_start_statement(from)) return statement_hint_ = from;
-  // Every other line start follows a newline.
-  for (std::size_t at = from; at < end_;) {
-    std::size_t start =
-        at + find_possible_statement(buffer_ + at, end_ - at, &scan_newlines_);
-    if (start >= end_) break;
-    if (may_start_statement(start)) return statement_hint_ = start;
-    at = start;
-  }
-  return statement_hint_ = end_;
 }
 
 LineNumber Deck::line_number_of(std::uint64_t stop) const {

@@ -70,14 +70,12 @@ class Deck {
   /// fails (ESPIPE).
   void rewind();
 
-  /// Whether next_line_with() also hands out every physical line whose
-  /// first word, after blanks, may be INCLUDE in any case, whatever the
-  /// pairs, for a reader that follows INCLUDE statements. Such a line may
-  /// turn out not to be a statement; the caller decides.
-  void find_include_statements(bool on) {
-    find_includes_ = on;
-    statement_hint_ = kNoHint;
-  }
+  /// Whether next_line_with() also hands out, whatever the pairs, every
+  /// line that holds the letters U and D side by side in any case, as
+  /// every INCLUDE statement does within its first kMaxLineBytes bytes,
+  /// for a reader that follows INCLUDE statements. Such a line may turn
+  /// out not to be a statement; the caller decides.
+  void find_include_statements(bool on) { find_includes_ = on; }
   /// Whether the line handed out last starts a physical line, rather than
   /// going on with a line longer than kMaxLineBytes.
   bool line_starts_physical_line() const { return is_line_start(line_start_); }
@@ -116,8 +114,6 @@ class Deck {
   static constexpr std::size_t kBlockBytes = 1 << 20;
   static constexpr std::size_t kCountingBlockBytes = 256 << 10;
 
-  static constexpr std::size_t kNoHint = ~std::size_t{0};
-
   static constexpr std::size_t kBufferBytes = kBlockBytes + kMaxLineBytes;
 
   std::size_t piece_start(std::size_t at) const;
@@ -126,8 +122,6 @@ class Deck {
   bool is_line_start(std::size_t at) const {
     return at == 0 ? first_is_line_start_ : buffer_[at - 1] == '\n';
   }
-  std::size_t find_statement(std::size_t from);
-  bool may_start_statement(std::size_t at) const;
 
   int fd_ = -1;
   FileIdentity identity_;
@@ -149,14 +143,8 @@ class Deck {
   // The file offset of buffer_[0], and whether it starts a physical line.
   std::uint64_t buffer_offset_ = 0;
   bool first_is_line_start_ = true;
-  // INCLUDE statements: the first candidate line at or after the place
-  // last searched from, end_ when there is none in the buffer.
+  // Whether lines that may be INCLUDE statements are handed out.
   bool find_includes_ = false;
-  std::size_t statement_hint_ = kNoHint;
-  // The newlines among buffer_[scan_from_, statement_hint_), counted by
-  // the search for statements, so that lines are not counted twice.
-  std::size_t scan_from_ = 0;
-  std::size_t scan_newlines_ = 0;
   TokenFields tokens_;
   // A block, plus room for the unfinished line carried over from the
   // block before.

@@ -23,6 +23,14 @@ ScanLevel current_level = detect_scan_level();
 
 unsigned char byte_of(char c) { return static_cast<unsigned char>(c); }
 
+// Whether data[i], data[i + 1] are the letters in any case: with 0x20
+// set, an upper-case letter becomes its lower-case one, and no other byte
+// does.
+bool letters_at(const char* data, std::size_t i, LetterPair letters) {
+  return !letters.empty() && (data[i] | 0x20) == letters.first &&
+         (data[i + 1] | 0x20) == letters.second;
+}
+
 }  // namespace
 
 ScanLevel best_scan_level() { return detect_scan_level(); }
@@ -106,17 +114,17 @@ bool PairSet::fits_first_table(char trigger) const {
   return entry == byte || (entry & 15) != (byte & 15);
 }
 
-std::size_t PairSet::find(const char* data, std::size_t size) const {
-  if (count_ + whole_count_ == 0 || size < 2) return size;
+std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters) const {
+  if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
   switch (current_level) {
     case ScanLevel::kAvx2:
-      return find_avx2(data, size);
+      return find_avx2(data, size, letters);
     case ScanLevel::kSse2:
-      return find_sse2(data, size);
+      return find_sse2(data, size, letters);
     case ScanLevel::kPortable:
       break;
   }
-  return find_portable(data, size, 0);
+  return find_portable(data, size, 0, letters);
 }
 
 // The first sequence among the trigger bytes at base + bit of triggers,
@@ -133,10 +141,10 @@ std::size_t PairSet::confirm_triggers(const char* data, std::size_t size,
   return size;
 }
 
-std::size_t PairSet::find_portable(const char* data, std::size_t size,
-                                   std::size_t from) const {
+std::size_t PairSet::find_portable(const char* data, std::size_t size, std::size_t from,
+                                   LetterPair letters) const {
   for (std::size_t i = from; i + 1 < size; ++i) {
-    if (is_pair_at(data, i)) return i;
+    if (is_pair_at(data, i) || letters_at(data, i, letters)) return i;
   }
   return size;
 }
@@ -144,7 +152,8 @@ std::size_t PairSet::find_portable(const char* data, std::size_t size,
 #if TORVEX_X86
 
 __attribute__((target("sse2"))) std::size_t PairSet::find_sse2(const char* data,
-                                                               std::size_t size) const {
+                                                               std::size_t size,
+                                                               LetterPair letters) const {
   __m128i trigger[kMaxTriggers];
   for (int t = 0; t < trigger_count_; ++t) trigger[t] = _mm_set1_epi8(triggers_[t]);
   __m128i whole_first[kMaxWhole], whole_second[kMaxWhole];
@@ -152,12 +161,16 @@ __attribute__((target("sse2"))) std::size_t PairSet::find_sse2(const char* data,
     whole_first[k] = _mm_set1_epi8(whole_first_[k]);
     whole_second[k] = _mm_set1_epi8(whole_second_[k]);
   }
+  const bool with_letters = !letters.empty();
+  const __m128i fold = _mm_set1_epi8(0x20);
+  const __m128i first_letter = _mm_set1_epi8(letters.first);
+  const __m128i second_letter = _mm_set1_epi8(letters.second);
   // A sequence starting at i has its trigger at i or i + 1; blocks of
   // sixteen triggers are confirmed in order, so the first one found is
   // the first sequence, except one that starts just before the block.
-  // Sequences compared whole start in the block: they read one byte past
-  // it.
-  const std::size_t past = whole_count_ > 0 ? 1 : 0;
+  // Sequences compared whole, and the letters, start in the block: they
+  // read one byte past it.
+  const std::size_t past = whole_count_ > 0 || with_letters ? 1 : 0;
   std::size_t i = 0;
   for (; i + 16 + past <= size; i += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -165,22 +178,32 @@ __attribute__((target("sse2"))) std::size_t PairSet::find_sse2(const char* data,
     for (int t = 0; t < trigger_count_; ++t) {
       hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, trigger[t]));
     }
-    if (whole_count_ > 0) {
+    std::uint32_t letters_mask = 0;
+    if (past != 0) {
       __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
       for (int k = 0; k < whole_count_; ++k) {
         hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(bytes, whole_first[k]),
                                                 _mm_cmpeq_epi8(next, whole_second[k])));
       }
+      if (with_letters) {
+        letters_mask = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold), first_letter),
+                          _mm_cmpeq_epi8(_mm_or_si128(next, fold), second_letter))));
+      }
     }
     std::uint32_t mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-    if (mask != 0) {
-      std::size_t found = confirm_triggers(data, size, i, mask);
+    if ((mask | letters_mask) != 0) {
+      std::size_t found = mask != 0 ? confirm_triggers(data, size, i, mask) : size;
+      if (letters_mask != 0) {
+        found =
+            std::min(found, i + static_cast<std::size_t>(__builtin_ctz(letters_mask)));
+      }
       if (found < size) return found;
     }
   }
   // The last bytes, and a sequence whose first byte ends the blocks.
   std::size_t from = i > 0 ? i - 1 : 0;
-  return find_portable(data, size, from);
+  return find_portable(data, size, from, letters);
 }
 
 // hits, with the starts of the sequences compared whole among bytes
@@ -195,26 +218,47 @@ __attribute__((target("avx2"))) inline __m256i add_whole_starts_avx2(
   return hits;
 }
 
-// Looks up 64 bytes at a time in Tables trigger tables, and compares the
-// sequences kept whole when Whole.
-template <int Tables, bool Whole>
+// The number of sequences compared whole when it is not known before
+// the search runs.
+constexpr int kAnyWhole = -1;
+
+// The places of the letters among 32 bytes, next holding the bytes one
+// further on.
+__attribute__((target("avx2"))) inline std::uint32_t letters_avx2(__m256i bytes,
+                                                                  __m256i next,
+                                                                  __m256i first_letter,
+                                                                  __m256i second_letter) {
+  const __m256i fold = _mm256_set1_epi8(0x20);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold), first_letter),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(next, fold), second_letter))));
+}
+
+// Looks up 64 bytes at a time in Tables trigger tables, compares the
+// Whole sequences kept whole (kAnyWhole: as many as the set holds), and
+// looks for the letters when Letters. Each is a form of its own so that
+// the search does only what the set asks for, from registers.
+template <int Tables, int Whole, bool Letters>
 __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
     const PairSet& pairs, const char* data, std::size_t size,
-    const std::uint8_t (*tables)[16], std::size_t* stop) {
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+  constexpr bool kNext = Whole != 0 || Letters;
   __m256i table[Tables];
   for (int t = 0; t < Tables; ++t) {
     table[t] = _mm256_broadcastsi128_si256(
         _mm_load_si128(reinterpret_cast<const __m128i*>(tables[t])));
   }
   __m256i whole_first[PairSet::kMaxWhole], whole_second[PairSet::kMaxWhole];
-  const int whole_count = Whole ? pairs.whole_size() : 0;
+  const int whole_count = Whole == kAnyWhole ? pairs.whole_size() : Whole;
   for (int k = 0; k < whole_count; ++k) {
     whole_first[k] = _mm256_set1_epi8(pairs.whole_first(k));
     whole_second[k] = _mm256_set1_epi8(pairs.whole_second(k));
   }
+  const __m256i first_letter = _mm256_set1_epi8(letters.first);
+  const __m256i second_letter = _mm256_set1_epi8(letters.second);
   std::size_t i = 0;
-  // Sequences compared whole read one byte past the 64.
-  for (; i + 64 + (Whole ? 1 : 0) <= size; i += 64) {
+  // Sequences compared whole, and the letters, read one byte past the 64.
+  for (; i + 64 + (kNext ? 1 : 0) <= size; i += 64) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
     __m256i hits_a = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table[0], a), a);
@@ -225,22 +269,34 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
       hits_b =
           _mm256_or_si256(hits_b, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table[t], b), b));
     }
-    if constexpr (Whole) {
+    std::uint64_t letters_mask = 0;
+    if constexpr (kNext) {
       __m256i next_a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
       __m256i next_b =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 33));
-      hits_a = add_whole_starts_avx2(hits_a, a, next_a, whole_first, whole_second,
-                                     whole_count);
-      hits_b = add_whole_starts_avx2(hits_b, b, next_b, whole_first, whole_second,
-                                     whole_count);
+      if constexpr (Whole != 0) {
+        hits_a = add_whole_starts_avx2(hits_a, a, next_a, whole_first, whole_second,
+                                       whole_count);
+        hits_b = add_whole_starts_avx2(hits_b, b, next_b, whole_first, whole_second,
+                                       whole_count);
+      }
+      if constexpr (Letters) {
+        letters_mask = letters_avx2(a, next_a, first_letter, second_letter) |
+                       std::uint64_t{letters_avx2(b, next_b, first_letter, second_letter)}
+                           << 32;
+      }
     }
     __m256i any = _mm256_or_si256(hits_a, hits_b);
-    if (_mm256_testz_si256(any, any)) continue;
+    if (_mm256_testz_si256(any, any) && letters_mask == 0) continue;
     std::size_t found = pairs.confirm_triggers(
         data, size, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_a)));
     if (found == size) {
       found = pairs.confirm_triggers(
           data, size, i + 32, static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_b)));
+    }
+    if (letters_mask != 0) {
+      found =
+          std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
     }
     if (found < size) {
       *stop = i;
@@ -251,6 +307,44 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
   return size;
 }
 
+// find_in_tables_avx2() in the form for the set's sequences compared
+// whole and for the letters.
+template <int Tables>
+__attribute__((target("avx2"))) std::size_t find_in_tables_as_asked_avx2(
+    const PairSet& pairs, const char* data, std::size_t size,
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+  if (letters.empty()) {
+    switch (pairs.whole_size()) {
+      case 0:
+        return find_in_tables_avx2<Tables, 0, false>(pairs, data, size, tables, letters,
+                                                     stop);
+      case 1:
+        return find_in_tables_avx2<Tables, 1, false>(pairs, data, size, tables, letters,
+                                                     stop);
+      case 2:
+        return find_in_tables_avx2<Tables, 2, false>(pairs, data, size, tables, letters,
+                                                     stop);
+      default:
+        return find_in_tables_avx2<Tables, kAnyWhole, false>(pairs, data, size, tables,
+                                                             letters, stop);
+    }
+  }
+  switch (pairs.whole_size()) {
+    case 0:
+      return find_in_tables_avx2<Tables, 0, true>(pairs, data, size, tables, letters,
+                                                  stop);
+    case 1:
+      return find_in_tables_avx2<Tables, 1, true>(pairs, data, size, tables, letters,
+                                                  stop);
+    case 2:
+      return find_in_tables_avx2<Tables, 2, true>(pairs, data, size, tables, letters,
+                                                  stop);
+    default:
+      return find_in_tables_avx2<Tables, kAnyWhole, true>(pairs, data, size, tables,
+                                                          letters, stop);
+  }
+}
+
 // A 16-byte nibble table in both lanes, for the lane-wise shuffle.
 __attribute__((target("avx2"))) inline __m256i broadcast_table(
     const std::uint8_t* bytes) {
@@ -259,16 +353,18 @@ __attribute__((target("avx2"))) inline __m256i broadcast_table(
 }
 
 __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
-                                                               std::size_t size) const {
+                                                               std::size_t size,
+                                                               LetterPair letters) const {
   std::size_t i = 0;
   std::size_t found = size;
   const bool whole = whole_count_ > 0;
+  const bool with_letters = !letters.empty();
   if (tables_hold_all_ && table_count_ <= 1) {
-    found = whole ? find_in_tables_avx2<1, true>(*this, data, size, trigger_table_, &i)
-                  : find_in_tables_avx2<1, false>(*this, data, size, trigger_table_, &i);
+    found =
+        find_in_tables_as_asked_avx2<1>(*this, data, size, trigger_table_, letters, &i);
   } else if (tables_hold_all_ && table_count_ == 2) {
-    found = whole ? find_in_tables_avx2<2, true>(*this, data, size, trigger_table_, &i)
-                  : find_in_tables_avx2<2, false>(*this, data, size, trigger_table_, &i);
+    found =
+        find_in_tables_as_asked_avx2<2>(*this, data, size, trigger_table_, letters, &i);
   } else {
     const int rounds = (trigger_count_ + 7) / 8;
     const __m256i low_nibble = _mm256_set1_epi8(0x0f);
@@ -282,7 +378,10 @@ __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
       whole_first[k] = _mm256_set1_epi8(whole_first_[k]);
       whole_second[k] = _mm256_set1_epi8(whole_second_[k]);
     }
-    for (; i + 32 + (whole ? 1 : 0) <= size; i += 32) {
+    const __m256i first_letter = _mm256_set1_epi8(letters.first);
+    const __m256i second_letter = _mm256_set1_epi8(letters.second);
+    const std::size_t past = whole || with_letters ? 1 : 0;
+    for (; i + 32 + past <= size; i += 32) {
       __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
       __m256i bytes_low = _mm256_and_si256(bytes, low_nibble);
       __m256i bytes_high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_nibble);
@@ -301,29 +400,39 @@ __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
       }
       __m256i hits = _mm256_cmpeq_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256()),
                                        _mm256_setzero_si256());
-      if (whole) {
+      std::uint32_t letters_mask = 0;
+      if (past != 0) {
         __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
         hits = add_whole_starts_avx2(hits, bytes, next, whole_first, whole_second,
                                      whole_count_);
+        if (with_letters) {
+          letters_mask = letters_avx2(bytes, next, first_letter, second_letter);
+        }
       }
       std::uint32_t triggers = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
-      if (triggers == 0) continue;
-      found = confirm_triggers(data, size, i, triggers);
+      if ((triggers | letters_mask) == 0) continue;
+      found = triggers != 0 ? confirm_triggers(data, size, i, triggers) : size;
+      if (letters_mask != 0) {
+        found =
+            std::min(found, i + static_cast<std::size_t>(__builtin_ctz(letters_mask)));
+      }
       if (found < size) return found;
     }
   }
   if (found < size) return found;
   // The last bytes, and a sequence whose first byte ends the blocks.
-  return find_portable(data, size, i > 0 ? i - 1 : 0);
+  return find_portable(data, size, i > 0 ? i - 1 : 0, letters);
 }
 
 #else
 
-std::size_t PairSet::find_sse2(const char* data, std::size_t size) const {
-  return find_portable(data, size, 0);
+std::size_t PairSet::find_sse2(const char* data, std::size_t size,
+                               LetterPair letters) const {
+  return find_portable(data, size, 0, letters);
 }
-std::size_t PairSet::find_avx2(const char* data, std::size_t size) const {
-  return find_portable(data, size, 0);
+std::size_t PairSet::find_avx2(const char* data, std::size_t size,
+                               LetterPair letters) const {
+  return find_portable(data, size, 0, letters);
 }
 
 #endif

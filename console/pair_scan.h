@@ -19,6 +19,15 @@ ScanLevel best_scan_level();
 ScanLevel scan_level();
 void set_scan_level(ScanLevel level);
 
+/// Two letters side by side, in any case, that PairSet::find() may look
+/// for besides its sequences: first and second in lower case, or 0 for
+/// none.
+struct LetterPair {
+  char first = 0;
+  char second = 0;
+  bool empty() const { return first == 0; }
+};
+
 /// A set of up to kMaxPairs two-byte sequences with at most kMaxTriggers
 /// distinct triggers, and up to kMaxWhole sequences compared whole.
 ///
@@ -57,8 +66,9 @@ class PairSet {
   int lookup_tables() const { return tables_hold_all_ ? table_count_ : 0; }
 
   /// The first offset i with i + 1 < size at which data[i], data[i + 1] is
-  /// one of the sequences, or size when there is none.
-  std::size_t find(const char* data, std::size_t size) const;
+  /// one of the sequences, or the letters in any case; size when there is
+  /// none.
+  std::size_t find(const char* data, std::size_t size, LetterPair letters = {}) const;
 
   /// The first sequence whose trigger is among the bytes base + j of data
   /// for the bits j set in triggers, or size. For the SIMD searches.
@@ -71,9 +81,10 @@ class PairSet {
            second_mask_[static_cast<unsigned char>(data[i + 1])];
   }
   void add_to_tables(unsigned char trigger);
-  std::size_t find_portable(const char* data, std::size_t size, std::size_t from) const;
-  std::size_t find_sse2(const char* data, std::size_t size) const;
-  std::size_t find_avx2(const char* data, std::size_t size) const;
+  std::size_t find_portable(const char* data, std::size_t size, std::size_t from,
+                            LetterPair letters) const;
+  std::size_t find_sse2(const char* data, std::size_t size, LetterPair letters) const;
+  std::size_t find_avx2(const char* data, std::size_t size, LetterPair letters) const;
 
   int count_ = 0;
   std::array<char, kMaxPairs> first_{};

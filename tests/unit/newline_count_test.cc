@@ -1,5 +1,4 @@
-// Newline counting and the search for lines that may be INCLUDE
-// statements, at every level, against plain loops.
+// Newline counting at every level, against a plain loop.
 #include "console/newline_count.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +18,10 @@ TEST(NewlineCount, EveryLevelAgreesWithAPlainLoop) {
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 300, 'x');
     for (char& c : text) c = bytes[random() % sizeof bytes];
-    // The first newline followed by a blank, a tab, I or i.
-    std::size_t expected = text.size();
-    for (std::size_t j = 1; j < text.size(); ++j) {
-      char c = text[j];
-      if (text[j - 1] == '\n' && (c == ' ' || c == '\t' || c == 'I' || c == 'i')) {
-        expected = j;
-        break;
-      }
-    }
-    std::size_t expected_newlines = static_cast<std::size_t>(std::count(
-        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(expected), '\n'));
     for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
       set_scan_level(level);
       EXPECT_EQ(count_newlines(text.data(), text.size()),
-                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-      std::size_t newlines = 0;
-      ASSERT_EQ(find_possible_statement(text.data(), text.size(), &newlines), expected)
-          << "round " << round << ", level " << static_cast<int>(level);
-      EXPECT_EQ(newlines, expected_newlines)
+                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')))
           << "round " << round << ", level " << static_cast<int>(level);
     }
   }

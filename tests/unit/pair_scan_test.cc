@@ -115,6 +115,52 @@ TEST_P(PairScanTest, AWholeSequenceAcrossTheSearchBlocks) {
   }
 }
 
+TEST_P(PairScanTest, TheLettersInAnyCaseBesideEveryKindOfSet) {
+  // No sequence, triggered ones (one table, two, the nibble buckets), one
+  // or three compared whole; the letters anywhere, in either case, across
+  // the blocks of 16, 32 and 64 bytes.
+  const std::string sets[] = {"", "SP", "SPScsc", "S\xd3PQ", "=DAEIRL"};
+  const LetterPair letters{'u', 'd'};
+  auto slow = [&](const std::string& text, const std::string& wanted, int whole) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if ((text[i] | 0x20) == 'u' && (text[i + 1] | 0x20) == 'd') return i;
+      for (std::size_t j = 0; j + 1 < wanted.size(); j += 2) {
+        if (text[i] == wanted[j] && text[i + 1] == wanted[j + 1]) return i;
+      }
+    }
+    (void)whole;
+    return text.size();
+  };
+  std::mt19937 random(5);
+  for (const std::string& set : sets) {
+    for (int whole : {0, 1, 3}) {
+      PairSet pairs;
+      std::string wanted;
+      for (std::size_t j = 0; j + 1 < set.size(); j += 2) {
+        bool is_whole = static_cast<int>(j / 2) < whole;
+        is_whole ? pairs.add_whole(set[j], set[j + 1]) : pairs.add(set[j], set[j + 1]);
+        wanted += set.substr(j, 2);
+      }
+      const std::string alphabet = set + "uUdDxu d\n5";
+      for (int trial = 0; trial < 300; ++trial) {
+        std::string text(random() % 200, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        EXPECT_EQ(pairs.find(text.data(), text.size(), letters),
+                  slow(text, wanted, whole))
+            << set << " in '" << text << "'";
+      }
+      for (std::size_t at : {0u, 15u, 16u, 31u, 32u, 63u, 64u, 127u}) {
+        for (const char* word : {"UD", "ud", "Ud", "uD"}) {
+          std::string text(at, 'x');
+          text += word;
+          EXPECT_EQ(pairs.find(text.data(), text.size(), letters), at) << word;
+          EXPECT_EQ(pairs.find(text.data(), text.size() - 1, letters), text.size() - 1);
+        }
+      }
+    }
+  }
+}
+
 std::string level_name(const ::testing::TestParamInfo<ScanLevel>& info) {
   switch (info.param) {
     case ScanLevel::kPortable:
