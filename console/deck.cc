@@ -168,9 +168,10 @@ bool Deck::refill(std::size_t keep_from) {
   pos_ = go_on - keep_from;
   end_ = kept;
   if (end_of_deck_) return false;
-  // Counting lines reads the bytes again: blocks that stay in the
-  // processor's second-level cache make that cheap.
-  std::size_t block = count_lines_ ? kCountingBlockBytes : kBlockBytes;
+  // Large reads cost the system less per byte: a block of 1 MiB takes
+  // about two thirds of the time of four of 256 KiB, though counting lines
+  // then reads it again from a farther cache.
+  std::size_t block = kBlockBytes;
   if (block > kBufferBytes - kept) block = kBufferBytes - kept;
   std::int64_t got = read_file(fd_, buffer_ + kept, block);
   if (got > 0) {

@@ -112,7 +112,6 @@ class Deck {
 
  private:
   static constexpr std::size_t kBlockBytes = 1 << 20;
-  static constexpr std::size_t kCountingBlockBytes = 256 << 10;
 
   static constexpr std::size_t kBufferBytes = kBlockBytes + kMaxLineBytes;
 
