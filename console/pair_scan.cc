@@ -5,6 +5,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TORVEX_X86 1
+// GCC for Windows aligns the stack to 16 bytes only, and may spill a
+// 64-byte register there with an aligned store: no AVX-512 there.
+#ifndef _WIN32
+#define TORVEX_AVX512 1
+#endif
 #endif
 
 namespace torvex {
@@ -13,6 +18,9 @@ namespace {
 ScanLevel detect_scan_level() {
 #if TORVEX_X86
   __builtin_cpu_init();
+#if TORVEX_AVX512
+  if (__builtin_cpu_supports("avx512bw")) return ScanLevel::kAvx512;
+#endif
   if (__builtin_cpu_supports("avx2")) return ScanLevel::kAvx2;
   if (__builtin_cpu_supports("sse2")) return ScanLevel::kSse2;
 #endif
@@ -117,6 +125,8 @@ bool PairSet::fits_first_table(char trigger) const {
 std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters) const {
   if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
   switch (current_level) {
+    case ScanLevel::kAvx512:
+      return find_avx512(data, size, letters);
     case ScanLevel::kAvx2:
       return find_avx2(data, size, letters);
     case ScanLevel::kSse2:
@@ -424,6 +434,132 @@ __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
   return find_portable(data, size, i > 0 ? i - 1 : 0, letters);
 }
 
+#if TORVEX_AVX512
+
+// As find_in_tables_avx2(), 64 bytes a vector, with the hits as bit masks.
+template <int Tables, int Whole, bool Letters>
+__attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
+    const PairSet& pairs, const char* data, std::size_t size,
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+  constexpr bool kNext = Whole != 0 || Letters;
+  __m512i table[Tables];
+  for (int t = 0; t < Tables; ++t) {
+    // The masked form: the plain one trips GCC 12's warning of an
+    // undefined value.
+    table[t] = _mm512_maskz_broadcast_i32x4(
+        static_cast<__mmask16>(0xFFFF),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(tables[t])));
+  }
+  __m512i whole_first[PairSet::kMaxWhole], whole_second[PairSet::kMaxWhole];
+  const int whole_count = Whole == kAnyWhole ? pairs.whole_size() : Whole;
+  for (int k = 0; k < whole_count; ++k) {
+    whole_first[k] = _mm512_set1_epi8(pairs.whole_first(k));
+    whole_second[k] = _mm512_set1_epi8(pairs.whole_second(k));
+  }
+  const __m512i fold = _mm512_set1_epi8(0x20);
+  const __m512i first_letter = _mm512_set1_epi8(letters.first);
+  const __m512i second_letter = _mm512_set1_epi8(letters.second);
+  std::size_t i = 0;
+  for (; i + 64 + (kNext ? 1 : 0) <= size; i += 64) {
+    __m512i bytes = _mm512_loadu_si512(data + i);
+    __mmask64 hits = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table[0], bytes), bytes);
+    for (int t = 1; t < Tables; ++t) {
+      hits |= _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table[t], bytes), bytes);
+    }
+    __mmask64 letters_mask = 0;
+    if constexpr (kNext) {
+      __m512i next = _mm512_loadu_si512(data + i + 1);
+      for (int k = 0; k < whole_count; ++k) {
+        hits |= _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(bytes, whole_first[k]),
+                                            next, whole_second[k]);
+      }
+      if constexpr (Letters) {
+        letters_mask = _mm512_mask_cmpeq_epi8_mask(
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, fold), first_letter),
+            _mm512_or_si512(next, fold), second_letter);
+      }
+    }
+    if ((hits | letters_mask) == 0) continue;
+    std::size_t found =
+        pairs.confirm_triggers(data, size, i, static_cast<std::uint32_t>(hits));
+    if (found == size) {
+      found = pairs.confirm_triggers(data, size, i + 32,
+                                     static_cast<std::uint32_t>(hits >> 32));
+    }
+    if (letters_mask != 0) {
+      found =
+          std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
+    }
+    if (found < size) {
+      *stop = i;
+      return found;
+    }
+  }
+  *stop = i;
+  return size;
+}
+
+// find_in_tables_avx512() in the form for the set's sequences compared
+// whole and for the letters.
+template <int Tables>
+__attribute__((target("avx512bw"))) std::size_t find_in_tables_as_asked_avx512(
+    const PairSet& pairs, const char* data, std::size_t size,
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+  if (letters.empty()) {
+    switch (pairs.whole_size()) {
+      case 0:
+        return find_in_tables_avx512<Tables, 0, false>(pairs, data, size, tables, letters,
+                                                       stop);
+      case 1:
+        return find_in_tables_avx512<Tables, 1, false>(pairs, data, size, tables, letters,
+                                                       stop);
+      case 2:
+        return find_in_tables_avx512<Tables, 2, false>(pairs, data, size, tables, letters,
+                                                       stop);
+      default:
+        return find_in_tables_avx512<Tables, kAnyWhole, false>(pairs, data, size, tables,
+                                                               letters, stop);
+    }
+  }
+  switch (pairs.whole_size()) {
+    case 0:
+      return find_in_tables_avx512<Tables, 0, true>(pairs, data, size, tables, letters,
+                                                    stop);
+    case 1:
+      return find_in_tables_avx512<Tables, 1, true>(pairs, data, size, tables, letters,
+                                                    stop);
+    case 2:
+      return find_in_tables_avx512<Tables, 2, true>(pairs, data, size, tables, letters,
+                                                    stop);
+    default:
+      return find_in_tables_avx512<Tables, kAnyWhole, true>(pairs, data, size, tables,
+                                                            letters, stop);
+  }
+}
+
+std::size_t PairSet::find_avx512(const char* data, std::size_t size,
+                                 LetterPair letters) const {
+  if (!tables_hold_all_) return find_avx2(data, size, letters);
+  std::size_t i = 0;
+  std::size_t found = table_count_ <= 1
+                          ? find_in_tables_as_asked_avx512<1>(*this, data, size,
+                                                              trigger_table_, letters, &i)
+                          : find_in_tables_as_asked_avx512<2>(
+                                *this, data, size, trigger_table_, letters, &i);
+  if (found < size) return found;
+  // The last bytes, and a sequence whose first byte ends the blocks.
+  return find_portable(data, size, i > 0 ? i - 1 : 0, letters);
+}
+
+#else
+
+std::size_t PairSet::find_avx512(const char* data, std::size_t size,
+                                 LetterPair letters) const {
+  return find_avx2(data, size, letters);
+}
+
+#endif  // TORVEX_AVX512
+
 #else
 
 std::size_t PairSet::find_sse2(const char* data, std::size_t size,
@@ -432,6 +568,10 @@ std::size_t PairSet::find_sse2(const char* data, std::size_t size,
 }
 std::size_t PairSet::find_avx2(const char* data, std::size_t size,
                                LetterPair letters) const {
+  return find_portable(data, size, 0, letters);
+}
+std::size_t PairSet::find_avx512(const char* data, std::size_t size,
+                                 LetterPair letters) const {
   return find_portable(data, size, 0, letters);
 }
 

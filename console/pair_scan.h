@@ -9,8 +9,13 @@
 
 namespace torvex {
 
-/// The search implementations, from the portable one up.
-enum class ScanLevel { kPortable, kSse2, kAvx2 };
+/// The search implementations, from the portable one up. AVX-512 (BW)
+/// searches the sets that lookup tables hold; others as AVX2 does.
+enum class ScanLevel { kPortable, kSse2, kAvx2, kAvx512 };
+
+/// Every level, for tests that run each one on the same inputs.
+inline constexpr ScanLevel kScanLevels[] = {ScanLevel::kPortable, ScanLevel::kSse2,
+                                            ScanLevel::kAvx2, ScanLevel::kAvx512};
 
 /// The best level this processor runs (AVX2 is chosen at run time).
 ScanLevel best_scan_level();
@@ -85,6 +90,7 @@ class PairSet {
                             LetterPair letters) const;
   std::size_t find_sse2(const char* data, std::size_t size, LetterPair letters) const;
   std::size_t find_avx2(const char* data, std::size_t size, LetterPair letters) const;
+  std::size_t find_avx512(const char* data, std::size_t size, LetterPair letters) const;
 
   int count_ = 0;
   std::array<char, kMaxPairs> first_{};

@@ -234,7 +234,7 @@ TEST(CheckRun, WritesTheReferenceReportOnHardDecks) {
     TempDeck file(bytes);
     for (int type : {1, 2}) {
       std::string expected = reference_report(bytes, type);
-      for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+      for (ScanLevel level : kScanLevels) {
         set_scan_level(level);
         std::string actual = fast_report(file, type);
         ASSERT_EQ(actual, expected) << "seed " << seed << ", type " << type << ", level "
@@ -267,7 +267,7 @@ TEST(CheckRun, FindingsCarryThePhysicalLineOnHardDecks) {
       if (piece.find("EIGRL") != std::string::npos) eigrl.push_back(physical);
       if (piece.back() == '\n') ++physical;
     }
-    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+    for (ScanLevel level : kScanLevels) {
       set_scan_level(level);
       auto deck = std::make_unique<Deck>();
       std::string reason;
@@ -308,7 +308,7 @@ TEST(CheckRun, LinesCountedWhileLookingForIncludeStatements) {
   }
   bytes += "CONM2 1 7 0 1.0\n";
   TempDeck file(bytes);
-  for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+  for (ScanLevel level : kScanLevels) {
     set_scan_level(level);
     auto deck = std::make_unique<IncludingDeck>(IncludeSearch{});
     std::string reason;

@@ -95,7 +95,7 @@ TEST(Deck, FilteredLinesAreTheLinesThatHoldASequence) {
   pairs.add('B', 'C');
   pairs.add('E', 'E');
   for (unsigned seed : {1u, 2u, 3u}) {
-    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+    for (ScanLevel level : kScanLevels) {
       set_scan_level(level);
       std::string bytes = random_deck(seed, 2'300'000);
       TempDeck file(bytes);

@@ -219,7 +219,7 @@ TEST(IncludingDeck, ReadsStatementsAnywhereAsTheOneFile) {
     IncludingDeck deck{IncludeSearch{}};
     for (int type : {1, 2}) {
       std::string expected = testing::reference_report(one_file, type);
-      for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+      for (ScanLevel level : kScanLevels) {
         set_scan_level(level);
         ASSERT_EQ(report_of(deck, path, type), expected)
             << "round " << round << ", type " << type << ", level "
@@ -227,7 +227,7 @@ TEST(IncludingDeck, ReadsStatementsAnywhereAsTheOneFile) {
       }
     }
     // Lines counted in both readings: each file's own line numbers.
-    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+    for (ScanLevel level : kScanLevels) {
       set_scan_level(level);
       std::string reason;
       ASSERT_TRUE(deck.open(path, &reason)) << reason;

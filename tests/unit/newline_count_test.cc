@@ -18,7 +18,7 @@ TEST(NewlineCount, EveryLevelAgreesWithAPlainLoop) {
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 300, 'x');
     for (char& c : text) c = bytes[random() % sizeof bytes];
-    for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+    for (ScanLevel level : kScanLevels) {
       set_scan_level(level);
       EXPECT_EQ(count_newlines(text.data(), text.size()),
                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')))

@@ -169,13 +169,13 @@ std::string level_name(const ::testing::TestParamInfo<ScanLevel>& info) {
       return "sse2";
     case ScanLevel::kAvx2:
       return "avx2";
+    case ScanLevel::kAvx512:
+      return "avx512";
   }
   return "unknown";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, PairScanTest,
-                         ::testing::Values(ScanLevel::kPortable, ScanLevel::kSse2,
-                                           ScanLevel::kAvx2),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, PairScanTest, ::testing::ValuesIn(kScanLevels),
                          level_name);
 
 TEST(PairSet, HoldsSixteenTriggersAndFourWholeSequences) {

@@ -206,7 +206,7 @@ TEST(References, TheSearchFindsWhatEveryLineGives) {
       std::vector<std::string> expected =
           testing::references_every_line(file.path(), profile);
       ASSERT_GT(expected.size(), 3u);
-      for (ScanLevel level : {ScanLevel::kPortable, ScanLevel::kSse2, ScanLevel::kAvx2}) {
+      for (ScanLevel level : kScanLevels) {
         set_scan_level(level);
         auto deck = std::make_unique<Deck>();
         std::string reason;
