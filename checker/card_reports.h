@@ -49,6 +49,19 @@ void link_report(std::string_view line, const Place& at, TokenFields& tokens,
   state.link_report_state = 2;
 }
 
+/// The constraint report of a node and its components: the mass node's
+/// in a message of its own, which counts it as constrained.
+template <class Writer>
+void report_constraint(std::int32_t node, std::int32_t components, const Place& at,
+                       Writer& writer, CheckState& state) {
+  if (node == state.mass_node) {
+    writer.write(Constraint{at, node, components, true});
+    state.mass_node_constrained = 1;
+  } else {
+    writer.write(Constraint{at, node, components, false});
+  }
+}
+
 /// An SPC line after the first line containing "Constraint": its node T3
 /// and components T4; the mass node then counts as constrained.
 template <class Writer>
@@ -56,14 +69,7 @@ void constraint_report(std::string_view line, const Place& at, TokenFields& toke
                        Writer& writer, CheckState& state) {
   // Usual layout: name, constraint set, node, components.
   tokens.tokenise(line, 5);
-  std::int32_t node = integer_of(tokens[3]);
-  std::int32_t components = integer_of(tokens[4]);
-  if (node == state.mass_node) {
-    writer.write(Constraint{at, node, components, true});
-    state.mass_node_constrained = 1;
-  } else {
-    writer.write(Constraint{at, node, components, false});
-  }
+  report_constraint(integer_of(tokens[3]), integer_of(tokens[4]), at, writer, state);
 }
 
 }  // namespace torvex

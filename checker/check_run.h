@@ -16,6 +16,7 @@
 #include "checker/point_mass.h"
 #include "checker/profiles.h"
 #include "checker/references.h"
+#include "checker/report_queue.h"
 #include "checker/report_record.h"
 #include "checker/solution_reports.h"
 #include "console/deck.h"
@@ -56,7 +57,7 @@ void load_profile(Profile profile, CheckState& state);
 template <class Writer>
 bool read_line(std::string_view line, const Place& at, const LineMatcher& matcher,
                TokenFields& tokens, Writer& writer, CheckState& state,
-               ReportRecord& record) {
+               ReportQueue& record) {
   const std::uint32_t found = matcher.match(line);
   auto holds = [&](int slot) { return (found >> slot) & 1; };
   // Every point-mass node is known before any card report is written, as
@@ -144,7 +145,7 @@ inline constexpr std::uint64_t kBlocksPerSample = 32;
 /// Records the INCLUDE statements whose file could not be read, at the
 /// statement, before the lines that follow it.
 template <class DeckType>
-void record_include_failures(DeckType& deck, ReportRecord& record) {
+void record_include_failures(DeckType& deck, ReportQueue& record) {
   if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
     FailedInclude failed;
     while (deck.take_failure(&failed)) {
@@ -165,7 +166,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
   load_profile(profile, state);
   // A reference's finding names its line in every format.
   deck.count_lines(Writer::kNeedsLines || kReferences);
-  ReportRecord record(record_memory);
+  ReportQueue record(record_memory);
 
   LineMatcher matcher(state);
   KeywordList interest;
@@ -224,7 +225,13 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
   record.start_reading();
   ReportRecord::Entry entry;
   while (record.next(&entry)) {
-    if (entry.reports & ReportRecord::kFailedInclude) {
+    if (entry.reports & ReportRecord::kConstraintValues) {
+      std::int32_t node, components;
+      ReportQueue::values_of(entry, &node, &components);
+      report_constraint(node, components, entry.at, writer, state);
+    } else if (entry.reports & ReportRecord::kTokensOnly) {
+      deck.tokens().tokenise(entry.line, 5);
+    } else if (entry.reports & ReportRecord::kFailedInclude) {
       writer.write(IncludeFailure{entry.at, entry.line, entry.reason});
     } else {
       report_line(entry, deck.tokens(), writer, state);

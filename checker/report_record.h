@@ -30,6 +30,12 @@ class ReportRecord {
     kEigenvalues = 8,
     kTimeStep = 16,
     kFailedInclude = 32,
+    /// The constraint report of a line that gives its node and components
+    /// itself: the two numbers in place of the line (see ReportQueue).
+    kConstraintValues = 64,
+    /// No report: the line's tokens, for the token fields of the lines
+    /// after it.
+    kTokensOnly = 128,
   };
 
   struct Entry {

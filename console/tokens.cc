@@ -7,7 +7,12 @@
 
 namespace torvex {
 
-void TokenFields::tokenise(std::string_view line, int k) {
+namespace {
+
+// Hands the first k white-space separated tokens of line to take(n,
+// token), n from 0; returns how many there were.
+template <class Take>
+int for_each_token(std::string_view line, int k, Take&& take) {
   const char* text = line.data();
   const std::size_t size = line.size();
   if (size >= 16 && size <= 64) {
@@ -23,25 +28,40 @@ void TokenFields::tokenise(std::string_view line, int k) {
       white |= std::uint64_t{white_space_mask_16(text + size - 16)} << (size - 16);
     if (size < 64) white |= ~std::uint64_t{0} << size;
     std::size_t at = 0;
-    for (int n = 0; n < k && at < 64; ++n) {
+    int n = 0;
+    for (; n < k && at < 64; ++n) {
       const std::uint64_t token_bytes = ~white & (~std::uint64_t{0} << at);
-      if (token_bytes == 0) return;
+      if (token_bytes == 0) break;
       const auto start = static_cast<std::size_t>(__builtin_ctzll(token_bytes));
       const std::uint64_t after = white & (~std::uint64_t{0} << start);
       at = after == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(after));
-      fields_[n].assign(std::string_view(text + start, at - start));
+      take(n, std::string_view(text + start, at - start));
     }
-    return;
+    return n;
   }
   const char* at = text;
   const char* end = text + size;
-  for (int n = 0; n < k; ++n) {
+  int n = 0;
+  for (; n < k; ++n) {
     while (at < end && is_white_space(*at)) ++at;
-    if (at == end) return;
+    if (at == end) break;
     const char* start = at;
     while (at < end && !is_white_space(*at)) ++at;
-    fields_[n].assign(std::string_view(start, static_cast<std::size_t>(at - start)));
+    take(n, std::string_view(start, static_cast<std::size_t>(at - start)));
   }
+  return n;
+}
+
+}  // namespace
+
+int split_tokens(std::string_view line, int k, std::string_view* tokens) {
+  return for_each_token(line, k,
+                        [&](int n, std::string_view token) { tokens[n] = token; });
+}
+
+void TokenFields::tokenise(std::string_view line, int k) {
+  for_each_token(line, k,
+                 [&](int n, std::string_view token) { fields_[n].assign(token); });
 }
 
 }  // namespace torvex

@@ -31,6 +31,11 @@ class TokenField {
   std::uint8_t size_ = 0;
 };
 
+/// The first k (at most 8) white-space separated tokens of line (at most
+/// kMaxLineBytes bytes) as views into it: tokens[0] to tokens[n - 1],
+/// where n, the number returned, is k or fewer when the line holds fewer.
+int split_tokens(std::string_view line, int k, std::string_view* tokens);
+
 /// T1 to T8, shared by every card reader. A field keeps its text until a
 /// later tokenise() writes that field again: the fields belong to no line.
 class TokenFields {

@@ -28,10 +28,11 @@ if [ -w /dev/full ]; then
   grep -q "^torvex: cannot write the report: No space left on device$" "$scratch/err" ||
     { echo "full disk: no message"; cat "$scratch/err"; failed=1; }
 fi
-# More lines to report than are kept in memory (2 MiB).
+# More lines to report than are kept in memory (2 MiB): a constraint
+# line is kept as 12 bytes.
 {
   printf 'SOL SEMFREQ\n$ Constraint\n'
-  for ((i = 0; i < 80000; ++i)); do printf 'SPC     1       %d     123456\n' "$i"; done
+  seq 0 249999 | awk '{ printf "SPC     1       %d     123456\n", $1 }'
 } > "$scratch/more_than_memory.nas"
 TMPDIR=/nonexistent-torvex-folder "$program" -f gcc "$scratch/more_than_memory.nas" \
   > /dev/null 2> "$scratch/err"
