@@ -20,8 +20,8 @@ bool ReportRecord::fail(int error) {
   return false;
 }
 
-bool ReportRecord::add(std::uint32_t reports, const Place& at, std::string_view line,
-                       std::string_view reason) {
+bool ReportRecord::add_any(std::uint32_t reports, const Place& at, std::string_view line,
+                           std::string_view reason) {
   if (error_ != 0) return false;
   std::uint8_t flags = (at.line != 0 || !at.file.empty() ? kHasPlace : 0) |
                        (!reason.empty() ? kHasReason : 0);
@@ -135,7 +135,7 @@ bool ReportRecord::have(std::size_t size) {
   return true;
 }
 
-bool ReportRecord::next(Entry* entry) {
+bool ReportRecord::next_any(Entry* entry) {
   if (!reading_ || error_ != 0) return false;
   if (!have(4)) {
     if (read_at_ != used_) fail(EIO);  // an entry cut short

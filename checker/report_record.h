@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,13 +54,45 @@ class ReportRecord {
   /// Adds an entry. Texts are copied; a place's file must outlive the
   /// record. False once writing the temporary file has failed.
   bool add(std::uint32_t reports, const Place& at, std::string_view line,
-           std::string_view reason = {});
+           std::string_view reason = {}) {
+    // Most entries: a short line without a place or a reason, with room.
+    if (at.line == 0 && at.file.empty() && reason.empty() && line.size() < kLargeSize &&
+        capacity_ - used_ >= 4 + line.size() && error_ == 0) {
+      char* out = buffer_.get() + used_;
+      out[0] = static_cast<char>(reports);
+      out[1] = 0;
+      const auto size = static_cast<std::uint16_t>(line.size());
+      std::memcpy(out + 2, &size, 2);
+      // An empty text may have no data at all: memcpy must not see it.
+      if (size != 0) std::memcpy(out + 4, line.data(), size);
+      used_ += 4 + size;
+      return true;
+    }
+    return add_any(reports, at, line, reason);
+  }
 
   /// Ends the writing; entries are then read in the order added.
   bool start_reading();
   /// The next entry, valid until the next call; false at the end or on a
   /// failure.
-  bool next(Entry* entry);
+  bool next(Entry* entry) {
+    // Most entries: a head without flags and a short line, at hand.
+    const std::size_t left = used_ - read_at_;
+    if (reading_ && left >= 4 && error_ == 0) {
+      const char* in = buffer_.get() + read_at_;
+      std::uint16_t size;
+      std::memcpy(&size, in + 2, 2);
+      if (in[1] == 0 && size != kLargeSize && left >= 4u + size) {
+        entry->reports = static_cast<std::uint8_t>(in[0]);
+        entry->at = Place{};
+        entry->line = std::string_view(in + 4, size);
+        entry->reason = {};
+        read_at_ += 4u + size;
+        return true;
+      }
+    }
+    return next_any(entry);
+  }
 
   /// 0, or the errno value of a failed write or read of the temporary file.
   int error() const { return error_; }
@@ -73,6 +106,9 @@ class ReportRecord {
   static constexpr std::uint8_t kHasReason = 2;
   static constexpr std::uint16_t kLargeSize = 0xFFFF;
 
+  bool add_any(std::uint32_t reports, const Place& at, std::string_view line,
+               std::string_view reason);
+  bool next_any(Entry* entry);
   bool spill();
   bool fail(int error);
   // Makes buffer_[read_at_, read_at_ + size) available; false at the end.
