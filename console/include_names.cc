@@ -73,6 +73,9 @@ Statement read_include_statement(std::string_view line, std::string* name) {
   std::size_t at = 0;
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   constexpr std::string_view kWord = "INCLUDE";
+  // Every line the reader hands out comes here: most start with another
+  // letter.
+  if (at == line.size() || (line[at] | 0x20) != 'i') return Statement::kNone;
   if (line.size() - at < kWord.size() ||
       !same_letters(line.substr(at, kWord.size()), kWord)) {
     return Statement::kNone;

@@ -47,8 +47,7 @@ void IncludingDeck::count_lines(bool on) {
 
 Place IncludingDeck::place() { return {frames_.back().path, current().line_number()}; }
 
-bool IncludingDeck::take_failure(FailedInclude* failure) {
-  if (failures_taken_ == failures_.size()) return false;
+bool IncludingDeck::take_next_failure(FailedInclude* failure) {
   const Failure& next = failures_[failures_taken_++];
   *failure = FailedInclude{next.at, next.name, next.reason};
   return true;

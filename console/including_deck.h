@@ -83,7 +83,10 @@ class IncludingDeck {
 
   /// The next statement whose file could not be read, since the last
   /// rewind; its texts stay valid until the next rewind.
-  bool take_failure(FailedInclude* failure);
+  bool take_failure(FailedInclude* failure) {
+    // Asked after every line: most often there is none.
+    return failures_taken_ != failures_.size() && take_next_failure(failure);
+  }
   /// Whether every statement's file was read since the last rewind.
   bool read_whole() const { return failures_.empty(); }
   /// The number of files included since open().
@@ -105,6 +108,7 @@ class IncludingDeck {
   void note_statement();
   void open_include();
   void fail_include(std::string reason);
+  bool take_next_failure(FailedInclude* failure);
 
   IncludeSearch search_;
   // One reader per depth of the chain, made when first needed and kept.
