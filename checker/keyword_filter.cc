@@ -111,10 +111,19 @@ class Frequencies {
 };
 
 // The anchor whose trigger is keyword[at], with the rarer neighbour.
+// The anchor whose trigger is keyword[at], with the neighbour that stands
+// beside it least often in lines (each such line is handed over in vain),
+// or, among equals, the rarer neighbour.
 Anchor anchor_at(std::string_view keyword, std::size_t at, const Frequencies& frequency) {
   bool has_next = at + 1 < keyword.size();
-  bool next_is_rarer = has_next && (at == 0 || frequency.of(keyword[at + 1]) <=
-                                                   frequency.of(keyword[at - 1]));
+  bool next_is_rarer = has_next && at == 0;
+  if (has_next && at > 0) {
+    double with_next = frequency.of_pair(keyword[at], keyword[at + 1]);
+    double with_previous = frequency.of_pair(keyword[at - 1], keyword[at]);
+    next_is_rarer = with_next != with_previous
+                        ? with_next < with_previous
+                        : frequency.of(keyword[at + 1]) <= frequency.of(keyword[at - 1]);
+  }
   if (next_is_rarer) return {keyword.substr(at, 2), false};
   return {keyword.substr(at - 1, 2), true};
 }
@@ -130,13 +139,29 @@ int rare_bytes(std::string_view keyword, const Frequencies& frequency) {
   return count;
 }
 
+// The anchor of the keyword's rarest byte; or, among its rare bytes, the
+// one whose pair stands in lines least often: a pair found where the
+// keyword is not hands a line over in vain, which costs far more than a
+// stop of the search (MOMENT by MO rather than by NT, which every CPENTA
+// line holds).
 Anchor rarest_anchor(std::string_view keyword, const Frequencies& frequency) {
   if (keyword.size() < 2) return {};
   std::size_t rarest = 0;
   for (std::size_t i = 1; i < keyword.size(); ++i) {
     if (frequency.of(keyword[i]) < frequency.of(keyword[rarest])) rarest = i;
   }
-  return anchor_at(keyword, rarest, frequency);
+  Anchor best = anchor_at(keyword, rarest, frequency);
+  double best_share = frequency.of_pair(best.pair[0], best.pair[1]);
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    if (i == rarest || frequency.of(keyword[i]) > frequency.rare()) continue;
+    Anchor other = anchor_at(keyword, i, frequency);
+    double share = frequency.of_pair(other.pair[0], other.pair[1]);
+    if (share < best_share) {
+      best = other;
+      best_share = share;
+    }
+  }
+  return best;
 }
 
 // Sequences compared whole, at most: each costs about as much as the
@@ -237,14 +262,25 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
   }
   // A keyword that holds the trigger of one kept costs only the
   // confirming of its neighbour there: the search stops at that byte
-  // anyway (TSTEP at the S of SPC in a deck of constraints).
+  // anyway (TSTEP at the S of SPC in a deck of constraints). So it takes
+  // that trigger, unless its pair there stands in lines more often than
+  // the pair it would be compared whole by (RBE2 by BE among beams).
   for (int c = 0; c < candidates;) {
     std::string_view keyword = keywords[by_share[c]];
-    std::size_t at = 0;
-    while (at < keyword.size() && !kept_trigger[static_cast<unsigned char>(keyword[at])])
-      ++at;
-    if (at < keyword.size()) {
-      anchor[by_share[c]] = anchor_at(keyword, at, frequency);
+    std::string_view whole_pair = rarest_pair(keyword, frequency);
+    double best = frequency.of_pair(whole_pair[0], whole_pair[1]);
+    bool rides = false;
+    for (std::size_t at = 0; at < keyword.size(); ++at) {
+      if (!kept_trigger[static_cast<unsigned char>(keyword[at])]) continue;
+      Anchor there = anchor_at(keyword, at, frequency);
+      double share = frequency.of_pair(there.pair[0], there.pair[1]);
+      if (share <= best) {
+        best = share;
+        anchor[by_share[c]] = there;
+        rides = true;
+      }
+    }
+    if (rides) {
       by_share[c] = by_share[--candidates];
     } else {
       ++c;

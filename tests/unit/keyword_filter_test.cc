@@ -111,3 +111,45 @@ TEST(KeywordFilter, AKeywordWithoutARareByteSharesATriggerKeptForAnother) {
 
 }  // namespace
 }  // namespace torvex
+
+namespace torvex {
+namespace {
+
+TEST(KeywordFilter, AMixedMeshHandsOverNoneOfItsOwnLines) {
+  // Beams and RBE3 hold BE, pentahedra EN and NT, bars and bushes B: pairs
+  // of keywords that a trigger chosen by its byte alone would confirm on
+  // nearly every line of such a mesh.
+  const std::string mesh =
+      "GRID    17              -669.0  -97.239 0.3848\n"
+      "CBEAM   8       12      7       8       0.0     0.0     1.0     +\n"
+      "+                               0.0     0.0     12.5\n"
+      "RBE3    9               5       123456  1.0     123     6       7\n"
+      "CPENTA  18      50      25      26      126     10025   10026   10126\n"
+      "CBUSH   9       2       1       2                               0\n"
+      "CBAR    10      2       1       2       0.0     1.0     0.0\n"
+      "CELAS1  11      7       3       1       4       1\n"
+      "RBAR    4       2       3       123456                  123456\n"
+      "CROD    14      23      12      13\n"
+      "GRID    18              -1.89E+0-659.965-172.3\n";
+  std::string deck;
+  for (int i = 0; i < 300; ++i) deck += mesh;
+  DeckBytes seen;
+  seen.add(deck);
+  const std::vector<std::string_view> keywords = {"CONM2", "EIGRL",  "SPC",  "RBE2",
+                                                  "FORCE", "GRAV",   "LOAD", "TABLED",
+                                                  "DAREA", "MOMENT", "LSEQ", "ENDDATA"};
+  KeywordList list;
+  for (std::string_view keyword : keywords) list.add(keyword);
+  KeywordFilter filter(list, &seen);
+  ASSERT_NE(filter.pairs(), nullptr);
+  EXPECT_EQ(filter.pairs()->find(deck.data(), deck.size()), deck.size());
+  for (std::string_view keyword : keywords) {
+    std::string with = mesh + "$ " + std::string(keyword) + "\n" + mesh;
+    std::size_t hit = filter.pairs()->find(with.data(), with.size());
+    std::size_t at = mesh.size() + 2;
+    EXPECT_TRUE(hit >= at && hit + 2 <= at + keyword.size()) << keyword << " " << hit;
+  }
+}
+
+}  // namespace
+}  // namespace torvex
