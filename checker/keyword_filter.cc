@@ -98,19 +98,29 @@ class Frequencies {
         static_cast<double>(ordinary_pairs()[pair_index(first, second)]) / kOrdinaryTotal;
     return seen_ != nullptr ? share + seen_->pair_share(first, second) : share;
   }
+  // How often the search stops in vain at trigger, where pair does not
+  // follow: in the deck's own samples when there are any.
+  double in_vain(char trigger, std::string_view pair) const {
+    if (seen_ == nullptr) {
+      return static_cast<double>(kFrequency[static_cast<unsigned char>(trigger)] -
+                                 ordinary_pairs()[pair_index(pair[0], pair[1])]) /
+             kOrdinaryTotal;
+    }
+    return seen_->share(trigger) - seen_->pair_share(pair[0], pair[1]);
+  }
   // A byte at most this often (one in a thousand) makes a trigger that
   // rarely fires; among such bytes the search may pick freely.
   double rare() const { return seen_ != nullptr ? 0.002 : 0.001; }
-  // A byte more often than rare makes a trigger dearer than a sequence
-  // compared whole.
-  double common() const { return rare(); }
+  // A trigger that stops in vain more often than this costs more than a
+  // sequence compared whole: a stop costs about as much as comparing a
+  // pair whole over two thousand bytes (measured with AVX-512 and AVX2).
+  double common() const { return 0.0005; }
 
  private:
   const DeckBytes* seen_;
   std::array<double, 256> shares_;
 };
 
-// The anchor whose trigger is keyword[at], with the rarer neighbour.
 // The anchor whose trigger is keyword[at], with the neighbour that stands
 // beside it least often in lines (each such line is handed over in vain),
 // or, among equals, the rarer neighbour.
@@ -166,7 +176,7 @@ Anchor rarest_anchor(std::string_view keyword, const Frequencies& frequency) {
 
 // Sequences compared whole, at most: each costs about as much as the
 // search of the triggers, whatever their number.
-constexpr int kMaxWhole = 2;
+constexpr int kMaxWhole = PairSet::kMaxWhole;
 
 // The two neighbouring bytes of keyword least often side by side in
 // ordinary lines and in the deck's own; among equals, the pair of the
@@ -236,73 +246,99 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
                        : keywords[j] == keywords[i] && j < i;
     }
   }
-  // The keywords without a rare byte (DAREA among quadrilaterals, RBE2
-  // among RBE3 lines) are compared whole, those whose trigger would stop
-  // in vain most often first: such a trigger would stop on nearly every
-  // line, where a sequence compared whole costs the same on every byte.
-  std::array<bool, KeywordList::kCapacity> whole{};
-  std::array<double, KeywordList::kCapacity> trigger_share{};
-  std::array<int, KeywordList::kCapacity> by_share{};
+  // Each trigger byte stops the search wherever it stands, for all the
+  // keywords it serves. A byte that stops in vain too often (no byte of
+  // DAREA is rare among quadrilaterals, nor of RBE2 among RBE3 lines) is
+  // given up, the dearest first, when each of its keywords can take a
+  // trigger that stays, or be compared whole.
   std::array<Anchor, KeywordList::kCapacity> anchor{};
-  std::array<bool, 256> kept_trigger{};
-  int candidates = 0;
+  std::array<bool, KeywordList::kCapacity> whole{};
+  std::array<double, 256> in_vain{};
+  std::array<bool, 256> used{};
   for (int i = 0; i < keywords.size(); ++i) {
     anchor[i] = rarest_anchor(keywords[i], frequency);
     if (covered[i] || anchor[i].pair.size() < 2) continue;
-    // Stops of the trigger that its neighbour does not confirm: a
-    // keyword whose own lines are frequent (SPC lines of a deck of
-    // constraints) keeps its trigger.
-    trigger_share[i] = frequency.of(trigger_of(anchor[i])) -
-                       frequency.of_pair(anchor[i].pair[0], anchor[i].pair[1]);
-    if (trigger_share[i] > frequency.common()) {
-      by_share[candidates++] = i;
-    } else {
-      kept_trigger[static_cast<unsigned char>(trigger_of(anchor[i]))] = true;
-    }
+    auto t = static_cast<unsigned char>(trigger_of(anchor[i]));
+    // Stops that the neighbour confirms are no loss: a keyword whose own
+    // lines are frequent (SPC lines of a deck of constraints) keeps its
+    // trigger.
+    double stops = frequency.in_vain(static_cast<char>(t), anchor[i].pair);
+    in_vain[t] = used[t] ? std::min(in_vain[t], stops) : stops;
+    used[t] = true;
   }
-  // A keyword that holds the trigger of one kept costs only the
-  // confirming of its neighbour there: the search stops at that byte
-  // anyway (TSTEP at the S of SPC in a deck of constraints). So it takes
-  // that trigger, unless its pair there stands in lines more often than
-  // the pair it would be compared whole by (RBE2 by BE among beams).
-  for (int c = 0; c < candidates;) {
-    std::string_view keyword = keywords[by_share[c]];
-    std::string_view whole_pair = rarest_pair(keyword, frequency);
-    double best = frequency.of_pair(whole_pair[0], whole_pair[1]);
-    bool rides = false;
-    for (std::size_t at = 0; at < keyword.size(); ++at) {
-      if (!kept_trigger[static_cast<unsigned char>(keyword[at])]) continue;
-      Anchor there = anchor_at(keyword, at, frequency);
-      double share = frequency.of_pair(there.pair[0], there.pair[1]);
-      if (share <= best) {
-        best = share;
-        anchor[by_share[c]] = there;
-        rides = true;
+  // Triggers that stay: cheap ones, and dear ones that cannot be given up.
+  auto stays = [&](unsigned char t) {
+    return used[t] && in_vain[t] <= frequency.common();
+  };
+  std::array<bool, 256> kept{};
+  int whole_left = kMaxWhole;
+  for (;;) {
+    int dearest = -1;
+    for (int t = 0; t < 256; ++t) {
+      if (used[t] && !kept[t] && in_vain[t] > frequency.common() &&
+          (dearest < 0 || in_vain[t] > in_vain[dearest])) {
+        dearest = t;
       }
     }
-    if (rides) {
-      by_share[c] = by_share[--candidates];
-    } else {
-      ++c;
+    if (dearest < 0) break;
+    // Where each of its keywords would go: another trigger that stays,
+    // where its pair stands in lines no more often than the pair it would
+    // be compared whole by (TSTEP at the S of SPC in a deck of
+    // constraints, not RBE2 at the B of BE among beams), or whole.
+    std::array<Anchor, KeywordList::kCapacity> moved = anchor;
+    std::array<bool, KeywordList::kCapacity> goes_whole{};
+    int wholes = 0;
+    for (int i = 0; i < keywords.size(); ++i) {
+      if (covered[i] || whole[i] || anchor[i].pair.size() < 2 ||
+          static_cast<unsigned char>(trigger_of(anchor[i])) != dearest) {
+        continue;
+      }
+      std::string_view keyword = keywords[i];
+      std::string_view whole_pair = rarest_pair(keyword, frequency);
+      double best = frequency.of_pair(whole_pair[0], whole_pair[1]);
+      bool rides = false;
+      for (std::size_t at = 0; at < keyword.size(); ++at) {
+        auto t = static_cast<unsigned char>(keyword[at]);
+        if (t == dearest || !(stays(t) || kept[t])) continue;
+        Anchor there = anchor_at(keyword, at, frequency);
+        double share = frequency.of_pair(there.pair[0], there.pair[1]);
+        if (share <= best) {
+          best = share;
+          moved[i] = there;
+          rides = true;
+        }
+      }
+      if (!rides) {
+        goes_whole[i] = true;
+        ++wholes;
+      }
     }
-  }
-  std::sort(by_share.begin(), by_share.begin() + candidates,
-            [&](int a, int b) { return trigger_share[a] > trigger_share[b]; });
-  for (int c = 0; c < std::min(candidates, kMaxWhole); ++c) {
-    int i = by_share[c];
-    std::string_view pair = rarest_pair(keywords[i], frequency);
-    pairs_.add_whole(pair[0], pair[1]);
-    whole[i] = true;
+    if (wholes > whole_left) {
+      kept[dearest] = true;
+      continue;
+    }
+    anchor = moved;
+    for (int i = 0; i < keywords.size(); ++i) {
+      if (!goes_whole[i]) continue;
+      std::string_view pair = rarest_pair(keywords[i], frequency);
+      pairs_.add_whole(pair[0], pair[1]);
+      whole[i] = true;
+    }
+    whole_left -= wholes;
+    used[dearest] = false;
   }
   for (int i = 0; i < keywords.size() && !every_line_; ++i) {
     if (covered[order[i]] || whole[order[i]]) continue;
     std::string_view keyword = keywords[order[i]];
     Anchor chosen = anchor[order[i]];
     if (chosen.pair.size() == 2 && !pairs_.fits_first_table(trigger_of(chosen))) {
+      // Another of its rare bytes, if it stops the search in vain no more
+      // than a second table costs (FORCE's F beside GRAV's V).
       for (std::size_t at = 0; at < keyword.size(); ++at) {
         if (frequency.of(keyword[at]) > frequency.rare()) continue;
         Anchor other = anchor_at(keyword, at, frequency);
-        if (pairs_.fits_first_table(trigger_of(other))) {
+        if (pairs_.fits_first_table(trigger_of(other)) &&
+            frequency.in_vain(trigger_of(other), other.pair) <= frequency.common()) {
           chosen = other;
           break;
         }
