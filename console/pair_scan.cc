@@ -1,6 +1,7 @@
 #include "console/pair_scan.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -228,9 +229,28 @@ __attribute__((target("avx2"))) inline __m256i add_whole_starts_avx2(
   return hits;
 }
 
-// The number of sequences compared whole when it is not known before
-// the search runs.
-constexpr int kAnyWhole = -1;
+// Calls body with the set's number of sequences compared whole and
+// whether the letters are looked for, as constants, so that each form of
+// a search does only what the set asks for, from registers.
+template <class Body>
+auto as_asked(const PairSet& pairs, LetterPair letters, Body&& body) {
+  auto with = [&](auto whole) {
+    return letters.empty() ? body(whole, std::false_type{})
+                           : body(whole, std::true_type{});
+  };
+  switch (pairs.whole_size()) {
+    case 0:
+      return with(std::integral_constant<int, 0>{});
+    case 1:
+      return with(std::integral_constant<int, 1>{});
+    case 2:
+      return with(std::integral_constant<int, 2>{});
+    case 3:
+      return with(std::integral_constant<int, 3>{});
+    default:
+      return with(std::integral_constant<int, PairSet::kMaxWhole>{});
+  }
+}
 
 // The places of the letters among 32 bytes, next holding the bytes one
 // further on.
@@ -245,9 +265,7 @@ __attribute__((target("avx2"))) inline std::uint32_t letters_avx2(__m256i bytes,
 }
 
 // Looks up 64 bytes at a time in Tables trigger tables, compares the
-// Whole sequences kept whole (kAnyWhole: as many as the set holds), and
-// looks for the letters when Letters. Each is a form of its own so that
-// the search does only what the set asks for, from registers.
+// Whole sequences kept whole, and looks for the letters when Letters.
 template <int Tables, int Whole, bool Letters>
 __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
     const PairSet& pairs, const char* data, std::size_t size,
@@ -259,7 +277,7 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
         _mm_load_si128(reinterpret_cast<const __m128i*>(tables[t])));
   }
   __m256i whole_first[PairSet::kMaxWhole], whole_second[PairSet::kMaxWhole];
-  const int whole_count = Whole == kAnyWhole ? pairs.whole_size() : Whole;
+  constexpr int whole_count = Whole;
   for (int k = 0; k < whole_count; ++k) {
     whole_first[k] = _mm256_set1_epi8(pairs.whole_first(k));
     whole_second[k] = _mm256_set1_epi8(pairs.whole_second(k));
@@ -320,39 +338,14 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
 // find_in_tables_avx2() in the form for the set's sequences compared
 // whole and for the letters.
 template <int Tables>
-__attribute__((target("avx2"))) std::size_t find_in_tables_as_asked_avx2(
-    const PairSet& pairs, const char* data, std::size_t size,
-    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
-  if (letters.empty()) {
-    switch (pairs.whole_size()) {
-      case 0:
-        return find_in_tables_avx2<Tables, 0, false>(pairs, data, size, tables, letters,
-                                                     stop);
-      case 1:
-        return find_in_tables_avx2<Tables, 1, false>(pairs, data, size, tables, letters,
-                                                     stop);
-      case 2:
-        return find_in_tables_avx2<Tables, 2, false>(pairs, data, size, tables, letters,
-                                                     stop);
-      default:
-        return find_in_tables_avx2<Tables, kAnyWhole, false>(pairs, data, size, tables,
-                                                             letters, stop);
-    }
-  }
-  switch (pairs.whole_size()) {
-    case 0:
-      return find_in_tables_avx2<Tables, 0, true>(pairs, data, size, tables, letters,
-                                                  stop);
-    case 1:
-      return find_in_tables_avx2<Tables, 1, true>(pairs, data, size, tables, letters,
-                                                  stop);
-    case 2:
-      return find_in_tables_avx2<Tables, 2, true>(pairs, data, size, tables, letters,
-                                                  stop);
-    default:
-      return find_in_tables_avx2<Tables, kAnyWhole, true>(pairs, data, size, tables,
-                                                          letters, stop);
-  }
+std::size_t find_in_tables_as_asked_avx2(const PairSet& pairs, const char* data,
+                                         std::size_t size,
+                                         const std::uint8_t (*tables)[16],
+                                         LetterPair letters, std::size_t* stop) {
+  return as_asked(pairs, letters, [&](auto whole, auto with_letters) {
+    return find_in_tables_avx2<Tables, whole(), with_letters()>(pairs, data, size, tables,
+                                                                letters, stop);
+  });
 }
 
 // A 16-byte nibble table in both lanes, for the lane-wise shuffle.
@@ -451,7 +444,7 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
         _mm_load_si128(reinterpret_cast<const __m128i*>(tables[t])));
   }
   __m512i whole_first[PairSet::kMaxWhole], whole_second[PairSet::kMaxWhole];
-  const int whole_count = Whole == kAnyWhole ? pairs.whole_size() : Whole;
+  constexpr int whole_count = Whole;
   for (int k = 0; k < whole_count; ++k) {
     whole_first[k] = _mm512_set1_epi8(pairs.whole_first(k));
     whole_second[k] = _mm512_set1_epi8(pairs.whole_second(k));
@@ -502,39 +495,14 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
 // find_in_tables_avx512() in the form for the set's sequences compared
 // whole and for the letters.
 template <int Tables>
-__attribute__((target("avx512bw"))) std::size_t find_in_tables_as_asked_avx512(
-    const PairSet& pairs, const char* data, std::size_t size,
-    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
-  if (letters.empty()) {
-    switch (pairs.whole_size()) {
-      case 0:
-        return find_in_tables_avx512<Tables, 0, false>(pairs, data, size, tables, letters,
-                                                       stop);
-      case 1:
-        return find_in_tables_avx512<Tables, 1, false>(pairs, data, size, tables, letters,
-                                                       stop);
-      case 2:
-        return find_in_tables_avx512<Tables, 2, false>(pairs, data, size, tables, letters,
-                                                       stop);
-      default:
-        return find_in_tables_avx512<Tables, kAnyWhole, false>(pairs, data, size, tables,
-                                                               letters, stop);
-    }
-  }
-  switch (pairs.whole_size()) {
-    case 0:
-      return find_in_tables_avx512<Tables, 0, true>(pairs, data, size, tables, letters,
-                                                    stop);
-    case 1:
-      return find_in_tables_avx512<Tables, 1, true>(pairs, data, size, tables, letters,
-                                                    stop);
-    case 2:
-      return find_in_tables_avx512<Tables, 2, true>(pairs, data, size, tables, letters,
-                                                    stop);
-    default:
-      return find_in_tables_avx512<Tables, kAnyWhole, true>(pairs, data, size, tables,
-                                                            letters, stop);
-  }
+std::size_t find_in_tables_as_asked_avx512(const PairSet& pairs, const char* data,
+                                           std::size_t size,
+                                           const std::uint8_t (*tables)[16],
+                                           LetterPair letters, std::size_t* stop) {
+  return as_asked(pairs, letters, [&](auto whole, auto with_letters) {
+    return find_in_tables_avx512<Tables, whole(), with_letters()>(pairs, data, size,
+                                                                  tables, letters, stop);
+  });
 }
 
 std::size_t PairSet::find_avx512(const char* data, std::size_t size,

@@ -32,7 +32,7 @@ TEST_P(PairScanTest, FindsTheFirstSequenceAtEveryOffset) {
       std::string("SPEIRBCOFOTSEGCoRLMFAVBL", 24) + std::string("\xc3\xa9\0A", 4) + "Z\n";
   // Some of them compared whole, alone or beside triggered ones.
   for (std::size_t count : {1u, 3u, 4u, 5u, 8u, 9u, 15u}) {
-    for (std::size_t whole : {0u, 1u, 3u}) {
+    for (std::size_t whole : {0u, 1u, 2u, 3u, 4u}) {
       if (whole > count) continue;
       std::string wanted = all.substr(0, 2 * count);
       PairSet pairs;
@@ -133,7 +133,7 @@ TEST_P(PairScanTest, TheLettersInAnyCaseBesideEveryKindOfSet) {
   };
   std::mt19937 random(5);
   for (const std::string& set : sets) {
-    for (int whole : {0, 1, 3}) {
+    for (int whole : {0, 1, 2, 4}) {
       PairSet pairs;
       std::string wanted;
       for (std::size_t j = 0; j + 1 < set.size(); j += 2) {
