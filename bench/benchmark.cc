@@ -2,8 +2,10 @@
 // two plain reads of the same deck (cat deck deck > /dev/null), measured
 // side by side in the same run, with the peak resident memory of each run.
 // The last rows run the command line on the largest decks: the text
-// format without and with the reference checks, and the gcc and json
-// formats, which count lines.
+// format without and with the reference checks, the gcc and json formats,
+// which count lines, and the deck through a pipe (cat deck | torvex -),
+// beside the floor of any reader of that pipe: cat deck into a pipe whose
+// bytes are moved to /dev/null without a copy (splice).
 // Columns: the best time of torvex, its throughput over the deck's size,
 // its peak resident memory, the best time of the two plain reads, and the
 // median ratio of torvex's time to the plain reads' time run just before,
@@ -14,6 +16,7 @@
 // Decks are generated into DIR once and reused.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,6 +86,66 @@ Measure run(const std::vector<std::string>& args, const std::string& stdin_path)
   m.peak_kib = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   posix_spawn_file_actions_destroy(&actions);
+  return m;
+}
+
+// cat deck into a pipe of 1 MiB, as torvex enlarges it, read by args
+// (standard output to /dev/null), or moved to /dev/null by splice when
+// args is empty; the wall time of the whole, and the reader's measures.
+Measure run_through_pipe(const std::string& deck, const std::vector<std::string>& args) {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+  auto spawn = [](const std::vector<std::string>& command, int in, int out) {
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
+    if (out >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      std::perror(argv[0]);
+      std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  };
+  auto start = std::chrono::steady_clock::now();
+  pid_t writer = spawn({"/bin/cat", deck}, -1, ends[1]);
+  close(ends[1]);
+  Measure m;
+  pid_t reader = -1;
+  if (!args.empty()) {
+    reader = spawn(args, ends[0], -1);
+  } else {
+    int null = open("/dev/null", O_WRONLY);
+    while (splice(ends[0], nullptr, null, nullptr, 1 << 20, 0) > 0) {
+    }
+    close(null);
+  }
+  close(ends[0]);
+  int status = 0;
+  if (reader > 0) {
+    siginfo_t finished;
+    waitid(P_PID, static_cast<id_t>(reader), &finished, WEXITED | WNOWAIT);
+    m.bytes_read = bytes_read_by(reader);
+    struct rusage usage;
+    wait4(reader, &status, 0, &usage);
+    m.peak_kib = usage.ru_maxrss;
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  waitpid(writer, &status, 0);
+  m.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return m;
 }
 
@@ -165,7 +228,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%-22s %10s %10s %11s %9s %10s %7s %6s\n", "deck", "size MiB", "torvex s",
+  std::printf("%-28s %10s %10s %11s %9s %10s %7s %6s\n", "deck", "size MiB", "torvex s",
               "MiB/s", "peak MiB", "2x cat s", "ratio", "read");
   // The dialogue on every deck; then the command line.
   struct Row {
@@ -188,6 +251,12 @@ int main(int argc, char** argv) {
                     format,
                     {"--type", "frf", "--format", format}});
   }
+  // Through a pipe: the frequency-response and the report-heavy deck, and
+  // the floor of any reader.
+  rows.push_back({DeckShape{false, largest, false, false, 1}, "pipe", {"--type", "frf"}});
+  rows.push_back(
+      {DeckShape{true, largest, false, true, 4}, "pipe", {"--type", "transient"}});
+  rows.push_back({DeckShape{false, largest, false, false, 1}, "pipe floor", {}});
 
   for (const Row& row : rows) {
     const DeckShape& shape = row.shape;
@@ -199,9 +268,18 @@ int main(int argc, char** argv) {
       std::fprintf(f, "%d\n%s\n", shape.transient ? 2 : 1, deck.c_str());
       std::fclose(f);
     }
+    const bool piped = row.label.rfind("pipe", 0) == 0;
     std::vector<std::string> command = {torvex};
     std::string input = answers;
-    if (!row.label.empty()) {
+    if (piped) {
+      if (row.options.empty()) {
+        command.clear();
+      } else {
+        command.insert(command.end(), row.options.begin(), row.options.end());
+        command.push_back("-");
+      }
+      name += " " + row.label;
+    } else if (!row.label.empty()) {
       command.insert(command.end(), row.options.begin(), row.options.end());
       command.push_back(deck);
       input = "/dev/null";
@@ -220,7 +298,7 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     for (int r = 0; r < repeat; ++r) {
       Measure c = run({"/bin/cat", deck, deck}, "/dev/null");
-      Measure t = run(command, input);
+      Measure t = piped ? run_through_pipe(deck, command) : run(command, input);
       if (t.status != 0 && !(!row.label.empty() && t.status == 3)) {
         std::fprintf(stderr, "torvex exited %d on %s\n", t.status, deck.c_str());
         return 1;
@@ -233,7 +311,7 @@ int main(int argc, char** argv) {
     }
     std::sort(ratios.begin(), ratios.end());
     double mib = static_cast<double>(status.st_size) / (1 << 20);
-    std::printf("%-22s %10.0f %10.3f %11.0f %9.1f %10.3f %7.2f %6.3f\n", name.c_str(),
+    std::printf("%-28s %10.0f %10.3f %11.0f %9.1f %10.3f %7.2f %6.3f\n", name.c_str(),
                 mib, best_torvex.seconds, mib / best_torvex.seconds,
                 best_torvex.peak_kib / 1024.0, best_cat.seconds,
                 ratios[ratios.size() / 2],
