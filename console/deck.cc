@@ -157,9 +157,15 @@ bool Deck::refill(std::size_t keep_from) {
     keep_from = 0;
   }
   if (count_lines_ && !holding_start_) {
-    lines_before_ += static_cast<std::int64_t>(
-        count_newlines(buffer_ + counted_, keep_from - counted_));
-    counted_ = line_start_ = 0;
+    if (counted_ < keep_from) {
+      lines_before_ += static_cast<std::int64_t>(
+          count_newlines(buffer_ + counted_, keep_from - counted_));
+      counted_ = 0;
+    } else {
+      // The search counted into the bytes kept, which hold no newline.
+      counted_ -= keep_from;
+    }
+    line_start_ = 0;
   }
   first_is_line_start_ = is_line_start(keep_from);
   buffer_offset_ += keep_from;
@@ -169,8 +175,7 @@ bool Deck::refill(std::size_t keep_from) {
   end_ = kept;
   if (end_of_deck_) return false;
   // Large reads cost the system less per byte: a block of 1 MiB takes
-  // about two thirds of the time of four of 256 KiB, though counting lines
-  // then reads it again from a farther cache.
+  // about two thirds of the time of four of 256 KiB.
   std::size_t block = kBlockBytes;
   if (block > kBufferBytes - kept) block = kBufferBytes - kept;
   std::int64_t got = read_file(fd_, buffer_ + kept, block);
@@ -190,9 +195,25 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
   // words.
   constexpr LetterPair kIncludeLetters{'u', 'd'};
   const LetterPair letters = find_includes_ ? kIncludeLetters : LetterPair{};
+  const bool counting = count_lines_ && !holding_start_;
   for (;;) {
     std::size_t unread = end_ - pos_;
-    std::size_t hit = pairs ? pos_ + pairs->find(buffer_ + pos_, unread, letters) : pos_;
+    std::size_t hit = pos_;
+    if (pairs != nullptr && counting) {
+      // The search counts the newlines it passes, from pos_ on: those
+      // before are counted first. Bytes counted past pos_ (the start of a
+      // line that went on into this block) hold none.
+      if (counted_ < pos_) {
+        lines_before_ += static_cast<std::int64_t>(
+            count_newlines(buffer_ + counted_, pos_ - counted_));
+      }
+      std::size_t newlines = 0;
+      hit = pos_ + pairs->find(buffer_ + pos_, unread, letters, &newlines);
+      lines_before_ += static_cast<std::int64_t>(newlines);
+      counted_ = hit < end_ ? hit : end_;
+    } else if (pairs != nullptr) {
+      hit = pos_ + pairs->find(buffer_ + pos_, unread, letters);
+    }
     if (hit >= end_) {
       // No sequence here. Keep only the unfinished line at the end, whose
       // bytes may start a sequence that the next block completes.
@@ -223,6 +244,8 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     }
     *line = std::string_view(buffer_ + start, stop - start);
     line_start_ = start;
+    // No newline stands between the line's start and the place found.
+    if (counted_ > start) counted_ = start;
     pos_ = stop;
     return true;
   }

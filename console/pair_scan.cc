@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "console/newline_count.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TORVEX_X86 1
@@ -123,19 +125,37 @@ bool PairSet::fits_first_table(char trigger) const {
   return entry == byte || (entry & 15) != (byte & 15);
 }
 
-std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters) const {
-  if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
-  switch (current_level) {
-    case ScanLevel::kAvx512:
-      return find_avx512(data, size, letters);
-    case ScanLevel::kAvx2:
-      return find_avx2(data, size, letters);
-    case ScanLevel::kSse2:
-      return find_sse2(data, size, letters);
-    case ScanLevel::kPortable:
-      break;
+std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters,
+                          std::size_t* newlines) const {
+  std::size_t found = size;
+  // The searches that count newlines as they go have counted those of
+  // data[0, counted).
+  std::size_t counted = 0;
+  if ((count_ + whole_count_ > 0 || !letters.empty()) && size >= 2) {
+    switch (current_level) {
+      case ScanLevel::kAvx512:
+        found = find_avx512(data, size, letters, newlines, &counted);
+        break;
+      case ScanLevel::kAvx2:
+        found = find_avx2(data, size, letters, newlines, &counted);
+        break;
+      case ScanLevel::kSse2:
+        found = find_sse2(data, size, letters);
+        break;
+      case ScanLevel::kPortable:
+        found = find_portable(data, size, 0, letters);
+        break;
+    }
   }
-  return find_portable(data, size, 0, letters);
+  if (newlines != nullptr) {
+    // A sequence may start on the byte before the bytes counted.
+    if (found >= counted) {
+      *newlines += count_newlines(data + counted, found - counted);
+    } else if (data[found] == '\n') {
+      --*newlines;
+    }
+  }
+  return found;
 }
 
 // The first sequence among the trigger bytes at base + bit of triggers,
@@ -229,14 +249,19 @@ __attribute__((target("avx2"))) inline __m256i add_whole_starts_avx2(
   return hits;
 }
 
-// Calls body with the set's number of sequences compared whole and
-// whether the letters are looked for, as constants, so that each form of
-// a search does only what the set asks for, from registers.
+// Calls body with the set's number of sequences compared whole, whether
+// the letters are looked for and whether newlines are counted, as
+// constants, so that each form of a search does only what it is asked
+// for, from registers.
 template <class Body>
-auto as_asked(const PairSet& pairs, LetterPair letters, Body&& body) {
+auto as_asked(const PairSet& pairs, LetterPair letters, bool count, Body&& body) {
+  auto with_count = [&](auto whole, auto with_letters) {
+    return count ? body(whole, with_letters, std::true_type{})
+                 : body(whole, with_letters, std::false_type{});
+  };
   auto with = [&](auto whole) {
-    return letters.empty() ? body(whole, std::false_type{})
-                           : body(whole, std::true_type{});
+    return letters.empty() ? with_count(whole, std::false_type{})
+                           : with_count(whole, std::true_type{});
   };
   switch (pairs.whole_size()) {
     case 0:
@@ -266,10 +291,11 @@ __attribute__((target("avx2"))) inline std::uint32_t letters_avx2(__m256i bytes,
 
 // Looks up 64 bytes at a time in Tables trigger tables, compares the
 // Whole sequences kept whole, and looks for the letters when Letters.
-template <int Tables, int Whole, bool Letters>
+template <int Tables, int Whole, bool Letters, bool Count>
 __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
     const PairSet& pairs, const char* data, std::size_t size,
-    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* newlines,
+    std::size_t* stop) {
   constexpr bool kNext = Whole != 0 || Letters;
   __m256i table[Tables];
   for (int t = 0; t < Tables; ++t) {
@@ -285,6 +311,8 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
   const __m256i first_letter = _mm256_set1_epi8(letters.first);
   const __m256i second_letter = _mm256_set1_epi8(letters.second);
   std::size_t i = 0;
+  // The newlines of the groups of 64 bytes passed, when Count.
+  std::size_t lines = 0;
   // Sequences compared whole, and the letters, read one byte past the 64.
   for (; i + 64 + (kNext ? 1 : 0) <= size; i += 64) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
@@ -314,8 +342,21 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
                            << 32;
       }
     }
+    std::size_t chunk_lines = 0;
+    if constexpr (Count) {
+      const __m256i newline = _mm256_set1_epi8('\n');
+      chunk_lines = static_cast<std::size_t>(
+          __builtin_popcountll(std::uint64_t{static_cast<std::uint32_t>(
+                                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, newline)))} |
+                               std::uint64_t{static_cast<std::uint32_t>(
+                                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, newline)))}
+                                   << 32));
+    }
     __m256i any = _mm256_or_si256(hits_a, hits_b);
-    if (_mm256_testz_si256(any, any) && letters_mask == 0) continue;
+    if (_mm256_testz_si256(any, any) && letters_mask == 0) {
+      lines += chunk_lines;
+      continue;
+    }
     std::size_t found = pairs.confirm_triggers(
         data, size, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_a)));
     if (found == size) {
@@ -327,10 +368,13 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
           std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
     }
     if (found < size) {
+      if constexpr (Count) *newlines += lines;
       *stop = i;
       return found;
     }
+    lines += chunk_lines;
   }
+  if constexpr (Count) *newlines += lines;
   *stop = i;
   return size;
 }
@@ -341,11 +385,13 @@ template <int Tables>
 std::size_t find_in_tables_as_asked_avx2(const PairSet& pairs, const char* data,
                                          std::size_t size,
                                          const std::uint8_t (*tables)[16],
-                                         LetterPair letters, std::size_t* stop) {
-  return as_asked(pairs, letters, [&](auto whole, auto with_letters) {
-    return find_in_tables_avx2<Tables, whole(), with_letters()>(pairs, data, size, tables,
-                                                                letters, stop);
-  });
+                                         LetterPair letters, std::size_t* newlines,
+                                         std::size_t* stop) {
+  return as_asked(pairs, letters, newlines != nullptr,
+                  [&](auto whole, auto with_letters, auto count) {
+                    return find_in_tables_avx2<Tables, whole(), with_letters(), count()>(
+                        pairs, data, size, tables, letters, newlines, stop);
+                  });
 }
 
 // A 16-byte nibble table in both lanes, for the lane-wise shuffle.
@@ -355,19 +401,21 @@ __attribute__((target("avx2"))) inline __m256i broadcast_table(
       _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-__attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
-                                                               std::size_t size,
-                                                               LetterPair letters) const {
+__attribute__((target("avx2"))) std::size_t PairSet::find_avx2(
+    const char* data, std::size_t size, LetterPair letters, std::size_t* newlines,
+    std::size_t* counted) const {
   std::size_t i = 0;
   std::size_t found = size;
   const bool whole = whole_count_ > 0;
   const bool with_letters = !letters.empty();
   if (tables_hold_all_ && table_count_ <= 1) {
-    found =
-        find_in_tables_as_asked_avx2<1>(*this, data, size, trigger_table_, letters, &i);
+    found = find_in_tables_as_asked_avx2<1>(*this, data, size, trigger_table_, letters,
+                                            newlines, &i);
+    *counted = i;
   } else if (tables_hold_all_ && table_count_ == 2) {
-    found =
-        find_in_tables_as_asked_avx2<2>(*this, data, size, trigger_table_, letters, &i);
+    found = find_in_tables_as_asked_avx2<2>(*this, data, size, trigger_table_, letters,
+                                            newlines, &i);
+    *counted = i;
   } else {
     const int rounds = (trigger_count_ + 7) / 8;
     const __m256i low_nibble = _mm256_set1_epi8(0x0f);
@@ -430,10 +478,11 @@ __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(const char* data,
 #if TORVEX_AVX512
 
 // As find_in_tables_avx2(), 64 bytes a vector, with the hits as bit masks.
-template <int Tables, int Whole, bool Letters>
+template <int Tables, int Whole, bool Letters, bool Count>
 __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
     const PairSet& pairs, const char* data, std::size_t size,
-    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* stop) {
+    const std::uint8_t (*tables)[16], LetterPair letters, std::size_t* newlines,
+    std::size_t* stop) {
   constexpr bool kNext = Whole != 0 || Letters;
   __m512i table[Tables];
   for (int t = 0; t < Tables; ++t) {
@@ -453,6 +502,8 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
   const __m512i first_letter = _mm512_set1_epi8(letters.first);
   const __m512i second_letter = _mm512_set1_epi8(letters.second);
   std::size_t i = 0;
+  // The newlines of the groups of 64 bytes passed, when Count.
+  std::size_t lines = 0;
   for (; i + 64 + (kNext ? 1 : 0) <= size; i += 64) {
     __m512i bytes = _mm512_loadu_si512(data + i);
     __mmask64 hits = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table[0], bytes), bytes);
@@ -472,7 +523,15 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
             _mm512_or_si512(next, fold), second_letter);
       }
     }
-    if ((hits | letters_mask) == 0) continue;
+    std::size_t chunk_lines = 0;
+    if constexpr (Count) {
+      chunk_lines = static_cast<std::size_t>(
+          __builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'))));
+    }
+    if ((hits | letters_mask) == 0) {
+      lines += chunk_lines;
+      continue;
+    }
     std::size_t found =
         pairs.confirm_triggers(data, size, i, static_cast<std::uint32_t>(hits));
     if (found == size) {
@@ -484,10 +543,13 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
           std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
     }
     if (found < size) {
+      if constexpr (Count) *newlines += lines;
       *stop = i;
       return found;
     }
+    lines += chunk_lines;
   }
+  if constexpr (Count) *newlines += lines;
   *stop = i;
   return size;
 }
@@ -498,22 +560,26 @@ template <int Tables>
 std::size_t find_in_tables_as_asked_avx512(const PairSet& pairs, const char* data,
                                            std::size_t size,
                                            const std::uint8_t (*tables)[16],
-                                           LetterPair letters, std::size_t* stop) {
-  return as_asked(pairs, letters, [&](auto whole, auto with_letters) {
-    return find_in_tables_avx512<Tables, whole(), with_letters()>(pairs, data, size,
-                                                                  tables, letters, stop);
-  });
+                                           LetterPair letters, std::size_t* newlines,
+                                           std::size_t* stop) {
+  return as_asked(
+      pairs, letters, newlines != nullptr,
+      [&](auto whole, auto with_letters, auto count) {
+        return find_in_tables_avx512<Tables, whole(), with_letters(), count()>(
+            pairs, data, size, tables, letters, newlines, stop);
+      });
 }
 
-std::size_t PairSet::find_avx512(const char* data, std::size_t size,
-                                 LetterPair letters) const {
-  if (!tables_hold_all_) return find_avx2(data, size, letters);
+std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair letters,
+                                 std::size_t* newlines, std::size_t* counted) const {
+  if (!tables_hold_all_) return find_avx2(data, size, letters, newlines, counted);
   std::size_t i = 0;
   std::size_t found = table_count_ <= 1
-                          ? find_in_tables_as_asked_avx512<1>(*this, data, size,
-                                                              trigger_table_, letters, &i)
+                          ? find_in_tables_as_asked_avx512<1>(
+                                *this, data, size, trigger_table_, letters, newlines, &i)
                           : find_in_tables_as_asked_avx512<2>(
-                                *this, data, size, trigger_table_, letters, &i);
+                                *this, data, size, trigger_table_, letters, newlines, &i);
+  *counted = i;
   if (found < size) return found;
   // The last bytes, and a sequence whose first byte ends the blocks.
   return find_portable(data, size, i > 0 ? i - 1 : 0, letters);
@@ -521,9 +587,9 @@ std::size_t PairSet::find_avx512(const char* data, std::size_t size,
 
 #else
 
-std::size_t PairSet::find_avx512(const char* data, std::size_t size,
-                                 LetterPair letters) const {
-  return find_avx2(data, size, letters);
+std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair letters,
+                                 std::size_t* newlines, std::size_t* counted) const {
+  return find_avx2(data, size, letters, newlines, counted);
 }
 
 #endif  // TORVEX_AVX512
@@ -534,12 +600,12 @@ std::size_t PairSet::find_sse2(const char* data, std::size_t size,
                                LetterPair letters) const {
   return find_portable(data, size, 0, letters);
 }
-std::size_t PairSet::find_avx2(const char* data, std::size_t size,
-                               LetterPair letters) const {
+std::size_t PairSet::find_avx2(const char* data, std::size_t size, LetterPair letters,
+                               std::size_t*, std::size_t*) const {
   return find_portable(data, size, 0, letters);
 }
-std::size_t PairSet::find_avx512(const char* data, std::size_t size,
-                                 LetterPair letters) const {
+std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair letters,
+                                 std::size_t*, std::size_t*) const {
   return find_portable(data, size, 0, letters);
 }
 

@@ -72,8 +72,10 @@ class PairSet {
 
   /// The first offset i with i + 1 < size at which data[i], data[i + 1] is
   /// one of the sequences, or the letters in any case; size when there is
-  /// none.
-  std::size_t find(const char* data, std::size_t size, LetterPair letters = {}) const;
+  /// none. With newlines, adds the number of newline bytes among data[0,
+  /// i) to *newlines, counted as the search goes.
+  std::size_t find(const char* data, std::size_t size, LetterPair letters = {},
+                   std::size_t* newlines = nullptr) const;
 
   /// The first sequence whose trigger is among the bytes base + j of data
   /// for the bits j set in triggers, or size. For the SIMD searches.
@@ -89,8 +91,12 @@ class PairSet {
   std::size_t find_portable(const char* data, std::size_t size, std::size_t from,
                             LetterPair letters) const;
   std::size_t find_sse2(const char* data, std::size_t size, LetterPair letters) const;
-  std::size_t find_avx2(const char* data, std::size_t size, LetterPair letters) const;
-  std::size_t find_avx512(const char* data, std::size_t size, LetterPair letters) const;
+  // The SIMD searches count the newlines of data[0, *counted) as they go,
+  // when newlines is not null.
+  std::size_t find_avx2(const char* data, std::size_t size, LetterPair letters,
+                        std::size_t* newlines, std::size_t* counted) const;
+  std::size_t find_avx512(const char* data, std::size_t size, LetterPair letters,
+                          std::size_t* newlines, std::size_t* counted) const;
 
   int count_ = 0;
   std::array<char, kMaxPairs> first_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -158,6 +159,45 @@ TEST_P(PairScanTest, TheLettersInAnyCaseBesideEveryKindOfSet) {
         }
       }
     }
+  }
+}
+
+TEST_P(PairScanTest, CountsTheNewlinesBeforeWhatItFinds) {
+  // Every kind of set, with and without the letters, and sequences that
+  // hold a newline (one triggered by its second byte starts on the byte
+  // before a group of 64).
+  std::mt19937 random(17);
+  for (int kind = 0; kind < 6; ++kind) {
+    PairSet pairs;
+    if (kind == 1 || kind == 3) pairs.add('S', 'P');
+    if (kind == 2 || kind == 3) pairs.add_whole('D', 'A');
+    if (kind == 4) pairs.add('\n', 'x', true);
+    if (kind == 5) {
+      for (char c : std::string("SCscQ")) pairs.add(c, 'P');  // nibble buckets
+    }
+    for (bool with_letters : {false, true}) {
+      const LetterPair letters = with_letters ? LetterPair{'u', 'd'} : LetterPair{};
+      for (int trial = 0; trial < 300; ++trial) {
+        std::string text(random() % 400, ' ');
+        for (char& c : text) c = "\n\nxxxxxxxxxxxxxxxxSPDAud"[random() % 24];
+        std::size_t newlines = 5;
+        std::size_t found = pairs.find(text.data(), text.size(), letters, &newlines);
+        EXPECT_EQ(found, pairs.find(text.data(), text.size(), letters));
+        EXPECT_EQ(newlines - 5,
+                  static_cast<std::size_t>(std::count(
+                      text.begin(), text.begin() + static_cast<long>(found), '\n')))
+            << "kind " << kind << " in '" << text << "'";
+      }
+    }
+  }
+  // The newline that ends a group of 64 bytes starts the sequence found.
+  PairSet pairs;
+  pairs.add('\n', 'x', true);
+  for (std::size_t at : {31u, 63u, 127u, 150u}) {
+    std::string text = std::string(at, 'y') + "\nx" + std::string(100, 'y');
+    std::size_t newlines = 0;
+    EXPECT_EQ(pairs.find(text.data(), text.size(), {}, &newlines), at);
+    EXPECT_EQ(newlines, 0u) << at;
   }
 }
 
