@@ -244,8 +244,13 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     }
     *line = std::string_view(buffer_ + start, stop - start);
     line_start_ = start;
-    // No newline stands between the line's start and the place found.
-    if (counted_ > start) counted_ = start;
+    if (counting && pairs != nullptr) {
+      // The search counted up to the place found; the line's only newline
+      // is its last byte, counted now, so that the next search starts
+      // where counting stands.
+      lines_before_ += buffer_[stop - 1] == '\n' ? 1 : 0;
+      counted_ = stop;
+    }
     pos_ = stop;
     return true;
   }
@@ -267,6 +272,11 @@ LineNumber Deck::line_number_of(std::uint64_t stop) const {
 }
 
 std::int64_t Deck::line_number() {
+  if (counted_ > line_start_) {
+    // Counted into the line handed out last, whose only newline is its
+    // last byte.
+    return lines_before_ + 1 - (buffer_[counted_ - 1] == '\n' ? 1 : 0);
+  }
   lines_before_ += static_cast<std::int64_t>(
       count_newlines(buffer_ + counted_, line_start_ - counted_));
   counted_ = line_start_;

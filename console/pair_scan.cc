@@ -249,6 +249,17 @@ __attribute__((target("avx2"))) inline __m256i add_whole_starts_avx2(
   return hits;
 }
 
+// The newlines of data[i, found) for a place found in the group of 64
+// bytes at i, whose newlines are newline_bits; found may be i - 1 (a
+// sequence that starts on the byte before), whose newline the groups
+// before have counted: then -1 or 0, as a size_t that wraps.
+inline std::size_t newlines_before(const char* data, std::size_t i, std::size_t found,
+                                   std::uint64_t newline_bits) {
+  if (found < i) return data[found] == '\n' ? ~std::size_t{0} : 0;
+  return static_cast<std::size_t>(
+      __builtin_popcountll(newline_bits & ((std::uint64_t{1} << (found - i)) - 1)));
+}
+
 // Calls body with the set's number of sequences compared whole, whether
 // the letters are looked for and whether newlines are counted, as
 // constants, so that each form of a search does only what it is asked
@@ -342,19 +353,18 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
                            << 32;
       }
     }
-    std::size_t chunk_lines = 0;
+    std::uint64_t newline_bits = 0;
     if constexpr (Count) {
       const __m256i newline = _mm256_set1_epi8('\n');
-      chunk_lines = static_cast<std::size_t>(
-          __builtin_popcountll(std::uint64_t{static_cast<std::uint32_t>(
-                                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, newline)))} |
-                               std::uint64_t{static_cast<std::uint32_t>(
-                                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, newline)))}
-                                   << 32));
+      newline_bits = std::uint64_t{static_cast<std::uint32_t>(
+                         _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, newline)))} |
+                     std::uint64_t{static_cast<std::uint32_t>(
+                         _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, newline)))}
+                         << 32;
     }
     __m256i any = _mm256_or_si256(hits_a, hits_b);
     if (_mm256_testz_si256(any, any) && letters_mask == 0) {
-      lines += chunk_lines;
+      lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
       continue;
     }
     std::size_t found = pairs.confirm_triggers(
@@ -368,11 +378,14 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
           std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
     }
     if (found < size) {
-      if constexpr (Count) *newlines += lines;
       *stop = i;
+      if constexpr (Count) {
+        *newlines += lines + newlines_before(data, i, found, newline_bits);
+        *stop = found;
+      }
       return found;
     }
-    lines += chunk_lines;
+    lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
   }
   if constexpr (Count) *newlines += lines;
   *stop = i;
@@ -523,13 +536,12 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
             _mm512_or_si512(next, fold), second_letter);
       }
     }
-    std::size_t chunk_lines = 0;
+    std::uint64_t newline_bits = 0;
     if constexpr (Count) {
-      chunk_lines = static_cast<std::size_t>(
-          __builtin_popcountll(_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'))));
+      newline_bits = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
     }
     if ((hits | letters_mask) == 0) {
-      lines += chunk_lines;
+      lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
       continue;
     }
     std::size_t found =
@@ -543,11 +555,14 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
           std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
     }
     if (found < size) {
-      if constexpr (Count) *newlines += lines;
       *stop = i;
+      if constexpr (Count) {
+        *newlines += lines + newlines_before(data, i, found, newline_bits);
+        *stop = found;
+      }
       return found;
     }
-    lines += chunk_lines;
+    lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
   }
   if constexpr (Count) *newlines += lines;
   *stop = i;
