@@ -255,6 +255,10 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
   std::array<bool, KeywordList::kCapacity> whole{};
   std::array<double, 256> in_vain{};
   std::array<bool, 256> used{};
+  // The trigger bytes, each once: the filter is made anew as the reading
+  // goes, so its loops go over these rather than every byte value.
+  std::array<unsigned char, KeywordList::kCapacity> triggers{};
+  int trigger_count = 0;
   for (int i = 0; i < keywords.size(); ++i) {
     anchor[i] = rarest_anchor(keywords[i], frequency);
     if (covered[i] || anchor[i].pair.size() < 2) continue;
@@ -263,6 +267,7 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
     // lines are frequent (SPC lines of a deck of constraints) keeps its
     // trigger.
     double stops = frequency.in_vain(static_cast<char>(t), anchor[i].pair);
+    if (!used[t]) triggers[trigger_count++] = t;
     in_vain[t] = used[t] ? std::min(in_vain[t], stops) : stops;
     used[t] = true;
   }
@@ -274,7 +279,8 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
   int whole_left = kMaxWhole;
   for (;;) {
     int dearest = -1;
-    for (int t = 0; t < 256; ++t) {
+    for (int j = 0; j < trigger_count; ++j) {
+      unsigned char t = triggers[j];
       if (used[t] && !kept[t] && in_vain[t] > frequency.common() &&
           (dearest < 0 || in_vain[t] > in_vain[dearest])) {
         dearest = t;
