@@ -260,6 +260,39 @@ inline std::size_t newlines_before(const char* data, std::size_t i, std::size_t 
       __builtin_popcountll(newline_bits & ((std::uint64_t{1} << (found - i)) - 1)));
 }
 
+// The first place in the group of 64 bytes at i of a SIMD search: the
+// first trigger among triggers (a bit a byte) that its neighbour
+// confirms, or the letters' first place; size when there is neither.
+inline std::size_t first_in_group(const PairSet& pairs, const char* data,
+                                  std::size_t size, std::size_t i, std::uint64_t triggers,
+                                  std::uint64_t letters_mask) {
+  std::size_t found =
+      pairs.confirm_triggers(data, size, i, static_cast<std::uint32_t>(triggers));
+  if (found == size) {
+    found = pairs.confirm_triggers(data, size, i + 32,
+                                   static_cast<std::uint32_t>(triggers >> 32));
+  }
+  if (letters_mask != 0) {
+    found = std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
+  }
+  return found;
+}
+
+// Ends a SIMD search at found, in the group of 64 bytes at i whose
+// newlines are newline_bits, lines those of the groups before: *stop is
+// where the newlines are counted to, or i when Count is false.
+template <bool Count>
+std::size_t found_in_group(const char* data, std::size_t i, std::size_t found,
+                           std::size_t lines, std::uint64_t newline_bits,
+                           std::size_t* newlines, std::size_t* stop) {
+  *stop = i;
+  if constexpr (Count) {
+    *newlines += lines + newlines_before(data, i, found, newline_bits);
+    *stop = found;
+  }
+  return found;
+}
+
 // Calls body with the set's number of sequences compared whole, whether
 // the letters are looked for and whether newlines are counted, as
 // constants, so that each form of a search does only what it is asked
@@ -367,23 +400,12 @@ __attribute__((target("avx2"))) std::size_t find_in_tables_avx2(
       lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
       continue;
     }
-    std::size_t found = pairs.confirm_triggers(
-        data, size, i, static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_a)));
-    if (found == size) {
-      found = pairs.confirm_triggers(
-          data, size, i + 32, static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_b)));
-    }
-    if (letters_mask != 0) {
-      found =
-          std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
-    }
+    const std::uint64_t triggers =
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_a))} |
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits_b))} << 32;
+    std::size_t found = first_in_group(pairs, data, size, i, triggers, letters_mask);
     if (found < size) {
-      *stop = i;
-      if constexpr (Count) {
-        *newlines += lines + newlines_before(data, i, found, newline_bits);
-        *stop = found;
-      }
-      return found;
+      return found_in_group<Count>(data, i, found, lines, newline_bits, newlines, stop);
     }
     lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
   }
@@ -544,23 +566,9 @@ __attribute__((target("avx512bw"))) std::size_t find_in_tables_avx512(
       lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
       continue;
     }
-    std::size_t found =
-        pairs.confirm_triggers(data, size, i, static_cast<std::uint32_t>(hits));
-    if (found == size) {
-      found = pairs.confirm_triggers(data, size, i + 32,
-                                     static_cast<std::uint32_t>(hits >> 32));
-    }
-    if (letters_mask != 0) {
-      found =
-          std::min(found, i + static_cast<std::size_t>(__builtin_ctzll(letters_mask)));
-    }
+    std::size_t found = first_in_group(pairs, data, size, i, hits, letters_mask);
     if (found < size) {
-      *stop = i;
-      if constexpr (Count) {
-        *newlines += lines + newlines_before(data, i, found, newline_bits);
-        *stop = found;
-      }
-      return found;
+      return found_in_group<Count>(data, i, found, lines, newline_bits, newlines, stop);
     }
     lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
   }
