@@ -125,8 +125,24 @@ bool PairSet::fits_first_table(char trigger) const {
   return entry == byte || (entry & 15) != (byte & 15);
 }
 
-std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters,
-                          std::size_t* newlines) const {
+std::size_t PairSet::find_only(const char* data, std::size_t size,
+                               LetterPair letters) const {
+  if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
+  switch (current_level) {
+    case ScanLevel::kAvx512:
+      return find_avx512(data, size, letters, nullptr, nullptr);
+    case ScanLevel::kAvx2:
+      return find_avx2(data, size, letters, nullptr, nullptr);
+    case ScanLevel::kSse2:
+      return find_sse2(data, size, letters);
+    case ScanLevel::kPortable:
+      break;
+  }
+  return find_portable(data, size, 0, letters);
+}
+
+std::size_t PairSet::find_counting(const char* data, std::size_t size, LetterPair letters,
+                                   std::size_t* newlines) const {
   std::size_t found = size;
   // The searches that count newlines as they go have counted those of
   // data[0, counted).
@@ -147,13 +163,11 @@ std::size_t PairSet::find(const char* data, std::size_t size, LetterPair letters
         break;
     }
   }
-  if (newlines != nullptr) {
-    // A sequence may start on the byte before the bytes counted.
-    if (found >= counted) {
-      *newlines += count_newlines(data + counted, found - counted);
-    } else if (data[found] == '\n') {
-      --*newlines;
-    }
+  // A sequence may start on the byte before the bytes counted.
+  if (found >= counted) {
+    *newlines += count_newlines(data + counted, found - counted);
+  } else if (data[found] == '\n') {
+    --*newlines;
   }
   return found;
 }
@@ -446,11 +460,11 @@ __attribute__((target("avx2"))) std::size_t PairSet::find_avx2(
   if (tables_hold_all_ && table_count_ <= 1) {
     found = find_in_tables_as_asked_avx2<1>(*this, data, size, trigger_table_, letters,
                                             newlines, &i);
-    *counted = i;
+    if (counted != nullptr) *counted = i;
   } else if (tables_hold_all_ && table_count_ == 2) {
     found = find_in_tables_as_asked_avx2<2>(*this, data, size, trigger_table_, letters,
                                             newlines, &i);
-    *counted = i;
+    if (counted != nullptr) *counted = i;
   } else {
     const int rounds = (trigger_count_ + 7) / 8;
     const __m256i low_nibble = _mm256_set1_epi8(0x0f);
@@ -602,7 +616,7 @@ std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair 
                                 *this, data, size, trigger_table_, letters, newlines, &i)
                           : find_in_tables_as_asked_avx512<2>(
                                 *this, data, size, trigger_table_, letters, newlines, &i);
-  *counted = i;
+  if (counted != nullptr) *counted = i;
   if (found < size) return found;
   // The last bytes, and a sequence whose first byte ends the blocks.
   return find_portable(data, size, i > 0 ? i - 1 : 0, letters);

@@ -75,7 +75,10 @@ class PairSet {
   /// none. With newlines, adds the number of newline bytes among data[0,
   /// i) to *newlines, counted as the search goes.
   std::size_t find(const char* data, std::size_t size, LetterPair letters = {},
-                   std::size_t* newlines = nullptr) const;
+                   std::size_t* newlines = nullptr) const {
+    return newlines == nullptr ? find_only(data, size, letters)
+                               : find_counting(data, size, letters, newlines);
+  }
 
   /// The first sequence whose trigger is among the bytes base + j of data
   /// for the bits j set in triggers, or size. For the SIMD searches.
@@ -91,8 +94,11 @@ class PairSet {
   std::size_t find_portable(const char* data, std::size_t size, std::size_t from,
                             LetterPair letters) const;
   std::size_t find_sse2(const char* data, std::size_t size, LetterPair letters) const;
+  std::size_t find_only(const char* data, std::size_t size, LetterPair letters) const;
+  std::size_t find_counting(const char* data, std::size_t size, LetterPair letters,
+                            std::size_t* newlines) const;
   // The SIMD searches count the newlines of data[0, *counted) as they go,
-  // when newlines is not null.
+  // when newlines is not null (counted may be null when it is).
   std::size_t find_avx2(const char* data, std::size_t size, LetterPair letters,
                         std::size_t* newlines, std::size_t* counted) const;
   std::size_t find_avx512(const char* data, std::size_t size, LetterPair letters,
