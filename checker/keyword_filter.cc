@@ -102,8 +102,8 @@ class Frequencies {
   // follow: in the deck's own samples when there are any.
   double in_vain(char trigger, std::string_view pair) const {
     if (seen_ == nullptr) {
-      return static_cast<double>(kFrequency[static_cast<unsigned char>(trigger)] -
-                                 ordinary_pairs()[pair_index(pair[0], pair[1])]) /
+      return (static_cast<double>(kFrequency[static_cast<unsigned char>(trigger)]) -
+              static_cast<double>(ordinary_pairs()[pair_index(pair[0], pair[1])])) /
              kOrdinaryTotal;
     }
     return seen_->share(trigger) - seen_->pair_share(pair[0], pair[1]);
