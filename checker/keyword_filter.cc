@@ -246,6 +246,19 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
                        : keywords[j] == keywords[i] && j < i;
     }
   }
+  if (PairSet::looks_up_whole()) {
+    // Each pair is looked up whole, at the same cost whatever its bytes:
+    // each keyword is found by its pair that stands in lines least often.
+    for (int i = 0; i < keywords.size() && !every_line_; ++i) {
+      if (covered[i]) continue;
+      std::string_view pair = rarest_pair(keywords[i], frequency);
+      if (pair.size() < 2 ||
+          !pairs_.add(pair[0], pair[1], frequency.of(pair[1]) < frequency.of(pair[0]))) {
+        every_line_ = true;
+      }
+    }
+    return;
+  }
   // Each trigger byte stops the search wherever it stands, for all the
   // keywords it serves. A byte that stops in vain too often (no byte of
   // DAREA is rare among quadrilaterals, nor of RBE2 among RBE3 lines) is

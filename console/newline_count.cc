@@ -70,6 +70,7 @@ __attribute__((target("avx2"))) std::size_t count_avx2(const char* text,
 std::size_t count_newlines(const char* text, std::size_t size) {
 #if TORVEX_X86
   switch (scan_level()) {
+    case ScanLevel::kAvx512Vbmi:
     case ScanLevel::kAvx512:
     case ScanLevel::kAvx2:
       return count_avx2(text, size);

@@ -22,7 +22,10 @@ ScanLevel detect_scan_level() {
 #if TORVEX_X86
   __builtin_cpu_init();
 #if TORVEX_AVX512
-  if (__builtin_cpu_supports("avx512bw")) return ScanLevel::kAvx512;
+  if (__builtin_cpu_supports("avx512bw")) {
+    return __builtin_cpu_supports("avx512vbmi") ? ScanLevel::kAvx512Vbmi
+                                                : ScanLevel::kAvx512;
+  }
 #endif
   if (__builtin_cpu_supports("avx2")) return ScanLevel::kAvx2;
   if (__builtin_cpu_supports("sse2")) return ScanLevel::kSse2;
@@ -71,6 +74,7 @@ bool PairSet::add(char first, char second, bool trigger_on_second) {
   second_[j] = second;
   first_mask_[byte_of(first)] |= std::uint64_t{1} << j;
   second_mask_[byte_of(second)] |= std::uint64_t{1} << j;
+  add_to_buckets(first, second);
 
   if (new_trigger) {
     int t = trigger_count_++;
@@ -94,6 +98,7 @@ bool PairSet::add_whole(char first, char second) {
   whole_second_[k] = second;
   first_mask_[byte_of(first)] |= std::uint64_t{1} << (kMaxPairs + k);
   second_mask_[byte_of(second)] |= std::uint64_t{1} << (kMaxPairs + k);
+  add_to_buckets(first, second);
   // Its starts, found by the SIMD searches, are confirmed as a trigger
   // that is a first byte is.
   trigger_role_[byte_of(first)] |= 1;
@@ -118,6 +123,44 @@ void PairSet::add_to_tables(unsigned char trigger) {
   tables_hold_all_ = false;
 }
 
+void PairSet::add_to_buckets(char first, char second) {
+  // A byte from 128 up would stand for another in the tables.
+  if (byte_of(first) >= 128 || byte_of(second) >= 128) {
+    buckets_hold_all_ = false;
+    return;
+  }
+  // A bucket whose sequences all share this first byte, or this second
+  // byte, takes the sequence without a false find; else an empty one;
+  // else the one with the fewest sequences.
+  int chosen = -1;
+  for (int b = 0; b < kBuckets && chosen < 0; ++b) {
+    if (bucket_size_[b] > 0 &&
+        (bucket_one_first_[b] == first || bucket_one_second_[b] == second)) {
+      chosen = b;
+    }
+  }
+  for (int b = 0; b < kBuckets && chosen < 0; ++b) {
+    if (bucket_size_[b] == 0) chosen = b;
+  }
+  if (chosen < 0) {
+    chosen = static_cast<int>(std::min_element(bucket_size_.begin(), bucket_size_.end()) -
+                              bucket_size_.begin());
+  }
+  if (bucket_size_[chosen] == 0) {
+    bucket_one_first_[chosen] = first;
+    bucket_one_second_[chosen] = second;
+  } else {
+    if (bucket_one_first_[chosen] != first) bucket_one_first_[chosen] = 0;
+    if (bucket_one_second_[chosen] != second) bucket_one_second_[chosen] = 0;
+  }
+  ++bucket_size_[chosen];
+  const auto bit = static_cast<std::uint8_t>(1u << chosen);
+  bucket_first_[byte_of(first)] |= bit;
+  bucket_second_[byte_of(second)] |= bit;
+}
+
+bool PairSet::looks_up_whole() { return current_level == ScanLevel::kAvx512Vbmi; }
+
 bool PairSet::fits_first_table(char trigger) const {
   unsigned char byte = byte_of(trigger);
   if (byte >= 128 || !tables_hold_all_ || table_count_ > 1) return false;
@@ -129,6 +172,8 @@ std::size_t PairSet::find_only(const char* data, std::size_t size,
                                LetterPair letters) const {
   if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
   switch (current_level) {
+    case ScanLevel::kAvx512Vbmi:
+      return find_in_buckets(data, size, letters, nullptr, nullptr);
     case ScanLevel::kAvx512:
       return find_avx512(data, size, letters, nullptr, nullptr);
     case ScanLevel::kAvx2:
@@ -149,6 +194,9 @@ std::size_t PairSet::find_counting(const char* data, std::size_t size, LetterPai
   std::size_t counted = 0;
   if ((count_ + whole_count_ > 0 || !letters.empty()) && size >= 2) {
     switch (current_level) {
+      case ScanLevel::kAvx512Vbmi:
+        found = find_in_buckets(data, size, letters, newlines, &counted);
+        break;
       case ScanLevel::kAvx512:
         found = find_avx512(data, size, letters, newlines, &counted);
         break;
@@ -182,6 +230,15 @@ std::size_t PairSet::confirm_triggers(const char* data, std::size_t size,
     std::uint8_t role = trigger_role_[byte_of(data[at])];
     if ((role & 2) && at > 0 && is_pair_at(data, at - 1)) return at - 1;
     if ((role & 1) && at + 1 < size && is_pair_at(data, at)) return at;
+  }
+  return size;
+}
+
+std::size_t PairSet::confirm_starts(const char* data, std::size_t size, std::size_t base,
+                                    std::uint64_t starts, LetterPair letters) const {
+  for (; starts != 0; starts &= starts - 1) {
+    std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(starts));
+    if (is_pair_at(data, at) || letters_at(data, at, letters)) return at;
   }
   return size;
 }
@@ -607,6 +664,87 @@ std::size_t find_in_tables_as_asked_avx512(const PairSet& pairs, const char* dat
       });
 }
 
+// The bits of the bytes of a 128-byte table that stand for letter in
+// both cases: the first 64 bytes' in low, the others' in high.
+inline void letter_lanes(char letter, std::uint64_t& low, std::uint64_t& high) {
+  for (int fold : {0, 0x20}) {
+    unsigned at = static_cast<unsigned>(byte_of(letter) & ~fold);
+    (at < 64 ? low : high) |= std::uint64_t{1} << (at % 64);
+  }
+}
+
+// Looks up 64 bytes at a time, and the 64 one further on, in the
+// 128-byte tables of buckets first and second: a sequence of a bucket may
+// start where a byte's first bucket bits meet the next byte's second
+// ones. The letters take the last bucket. A byte from 128 up stands for
+// the byte 128 below it, a false find that the confirmation turns away.
+template <bool Count>
+__attribute__((target("avx512bw,avx512vbmi"))) std::size_t find_in_buckets_avx512(
+    const PairSet& pairs, const char* data, std::size_t size, const std::uint8_t* first,
+    const std::uint8_t* second, std::uint8_t letter_bucket, LetterPair letters,
+    std::size_t* newlines, std::size_t* stop) {
+  std::uint64_t letters_first[2] = {0, 0};
+  std::uint64_t letters_second[2] = {0, 0};
+  if (!letters.empty()) {
+    letter_lanes(letters.first, letters_first[0], letters_first[1]);
+    letter_lanes(letters.second, letters_second[0], letters_second[1]);
+  }
+  const auto bucket = static_cast<char>(letter_bucket);
+  const __m512i first_low = _mm512_or_si512(
+      _mm512_loadu_si512(first), _mm512_maskz_set1_epi8(letters_first[0], bucket));
+  const __m512i first_high = _mm512_or_si512(
+      _mm512_loadu_si512(first + 64), _mm512_maskz_set1_epi8(letters_first[1], bucket));
+  const __m512i second_low = _mm512_or_si512(
+      _mm512_loadu_si512(second), _mm512_maskz_set1_epi8(letters_second[0], bucket));
+  const __m512i second_high = _mm512_or_si512(
+      _mm512_loadu_si512(second + 64), _mm512_maskz_set1_epi8(letters_second[1], bucket));
+  std::size_t i = 0;
+  // The newlines of the groups of 64 bytes passed, when Count.
+  std::size_t lines = 0;
+  for (; i + 65 <= size; i += 64) {
+    __m512i bytes = _mm512_loadu_si512(data + i);
+    __m512i next = _mm512_loadu_si512(data + i + 1);
+    __mmask64 starts =
+        _mm512_test_epi8_mask(_mm512_permutex2var_epi8(first_low, bytes, first_high),
+                              _mm512_permutex2var_epi8(second_low, next, second_high));
+    std::uint64_t newline_bits = 0;
+    if constexpr (Count) {
+      newline_bits = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    }
+    if (starts != 0) {
+      std::size_t found = pairs.confirm_starts(data, size, i, starts, letters);
+      if (found < size) {
+        return found_in_group<Count>(data, i, found, lines, newline_bits, newlines, stop);
+      }
+    }
+    lines += static_cast<std::size_t>(__builtin_popcountll(newline_bits));
+  }
+  if constexpr (Count) *newlines += lines;
+  *stop = i;
+  return size;
+}
+
+std::size_t PairSet::find_in_buckets(const char* data, std::size_t size,
+                                     LetterPair letters, std::size_t* newlines,
+                                     std::size_t* counted) const {
+  if (!buckets_hold_all_ || byte_of(letters.first) >= 128 ||
+      byte_of(letters.second) >= 128) {
+    return find_avx512(data, size, letters, newlines, counted);
+  }
+  std::size_t i = 0;
+  std::size_t found =
+      newlines == nullptr
+          ? find_in_buckets_avx512<false>(*this, data, size, bucket_first_,
+                                          bucket_second_, kLetterBucket, letters,
+                                          newlines, &i)
+          : find_in_buckets_avx512<true>(*this, data, size, bucket_first_, bucket_second_,
+                                         kLetterBucket, letters, newlines, &i);
+  if (counted != nullptr) *counted = i;
+  if (found < size) return found;
+  // The last bytes, and a sequence whose first byte ends the groups.
+  return find_portable(data, size, i > 0 ? i - 1 : 0, letters);
+}
+
 std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair letters,
                                  std::size_t* newlines, std::size_t* counted) const {
   if (!tables_hold_all_) return find_avx2(data, size, letters, newlines, counted);
@@ -628,6 +766,11 @@ std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair 
                                  std::size_t* newlines, std::size_t* counted) const {
   return find_avx2(data, size, letters, newlines, counted);
 }
+std::size_t PairSet::find_in_buckets(const char* data, std::size_t size,
+                                     LetterPair letters, std::size_t* newlines,
+                                     std::size_t* counted) const {
+  return find_avx2(data, size, letters, newlines, counted);
+}
 
 #endif  // TORVEX_AVX512
 
@@ -643,6 +786,11 @@ std::size_t PairSet::find_avx2(const char* data, std::size_t size, LetterPair le
 }
 std::size_t PairSet::find_avx512(const char* data, std::size_t size, LetterPair letters,
                                  std::size_t*, std::size_t*) const {
+  return find_portable(data, size, 0, letters);
+}
+std::size_t PairSet::find_in_buckets(const char* data, std::size_t size,
+                                     LetterPair letters, std::size_t*,
+                                     std::size_t*) const {
   return find_portable(data, size, 0, letters);
 }
 

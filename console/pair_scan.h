@@ -10,12 +10,14 @@
 namespace torvex {
 
 /// The search implementations, from the portable one up. AVX-512 (BW)
-/// searches the sets that lookup tables hold; others as AVX2 does.
-enum class ScanLevel { kPortable, kSse2, kAvx2, kAvx512 };
+/// searches the sets that lookup tables hold; others as AVX2 does. With
+/// the byte permutes of AVX-512 VBMI, every sequence is looked up whole.
+enum class ScanLevel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Vbmi };
 
 /// Every level, for tests that run each one on the same inputs.
 inline constexpr ScanLevel kScanLevels[] = {ScanLevel::kPortable, ScanLevel::kSse2,
-                                            ScanLevel::kAvx2, ScanLevel::kAvx512};
+                                            ScanLevel::kAvx2, ScanLevel::kAvx512,
+                                            ScanLevel::kAvx512Vbmi};
 
 /// The best level this processor runs (AVX2 is chosen at run time).
 ScanLevel best_scan_level();
@@ -42,6 +44,11 @@ struct LetterPair {
 /// triggers are rare, and exact whatever they are. A sequence of two
 /// common bytes is compared whole instead, both bytes at once: a fixed
 /// cost per byte searched, whatever the text.
+///
+/// At ScanLevel::kAvx512Vbmi the triggers play no part: every sequence is
+/// looked up whole, in two tables of buckets (one for first bytes, one for
+/// second bytes) at a fixed cost per byte, and the search stops only
+/// where a sequence stands, or two bytes of sequences that share a bucket.
 class PairSet {
  public:
   static constexpr int kMaxPairs = 32;
@@ -57,6 +64,11 @@ class PairSet {
   /// kMaxWhole are there already.
   bool add_whole(char first, char second);
   PairSet();
+  /// Whether the search at the current level looks up each sequence
+  /// whole, at the same cost whatever its bytes: then a trigger that
+  /// stands often in the text costs nothing, and only how often the
+  /// sequence itself stands counts.
+  static bool looks_up_whole();
   int size() const { return count_ + whole_count_; }
   int whole_size() const { return whole_count_; }
   /// The bytes of whole sequence k, for the SIMD searches.
@@ -84,6 +96,11 @@ class PairSet {
   /// for the bits j set in triggers, or size. For the SIMD searches.
   std::size_t confirm_triggers(const char* data, std::size_t size, std::size_t base,
                                std::uint32_t triggers) const;
+  /// The first of the places base + j, for the bits j set in starts, at
+  /// which one of the sequences or the letters start, or size. The byte
+  /// after each place must be in data. For the search by buckets.
+  std::size_t confirm_starts(const char* data, std::size_t size, std::size_t base,
+                             std::uint64_t starts, LetterPair letters) const;
 
  private:
   bool is_pair_at(const char* data, std::size_t i) const {
@@ -91,6 +108,7 @@ class PairSet {
            second_mask_[static_cast<unsigned char>(data[i + 1])];
   }
   void add_to_tables(unsigned char trigger);
+  void add_to_buckets(char first, char second);
   std::size_t find_portable(const char* data, std::size_t size, std::size_t from,
                             LetterPair letters) const;
   std::size_t find_sse2(const char* data, std::size_t size, LetterPair letters) const;
@@ -103,6 +121,8 @@ class PairSet {
                         std::size_t* newlines, std::size_t* counted) const;
   std::size_t find_avx512(const char* data, std::size_t size, LetterPair letters,
                           std::size_t* newlines, std::size_t* counted) const;
+  std::size_t find_in_buckets(const char* data, std::size_t size, LetterPair letters,
+                              std::size_t* newlines, std::size_t* counted) const;
 
   int count_ = 0;
   std::array<char, kMaxPairs> first_{};
@@ -136,6 +156,22 @@ class PairSet {
   // nibble; a byte is a trigger when both of its nibbles share a bit.
   alignas(16) std::uint8_t trigger_low_[2][16]{};
   alignas(16) std::uint8_t trigger_high_[2][16]{};
+  // The buckets of the search by buckets, for the bytes below 128: bit b
+  // of bucket_first_[x] is set when a sequence of bucket b starts with x,
+  // and of bucket_second_[x] when one ends with it. The last bit is left
+  // for the letters. And what each bucket holds: the number
+  // of its sequences, and its one first byte, or one second byte, while
+  // all of its sequences share it (0 once they do not). Sequences of a
+  // bucket that share a byte make no false finds among themselves; others
+  // may, where the first byte of one stands before the second of another.
+  static constexpr int kBuckets = 7;
+  static constexpr std::uint8_t kLetterBucket = 1u << kBuckets;
+  alignas(64) std::uint8_t bucket_first_[128]{};
+  alignas(64) std::uint8_t bucket_second_[128]{};
+  std::array<int, kBuckets> bucket_size_{};
+  std::array<char, kBuckets> bucket_one_first_{};
+  std::array<char, kBuckets> bucket_one_second_{};
+  bool buckets_hold_all_ = true;
 };
 
 }  // namespace torvex

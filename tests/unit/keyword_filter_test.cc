@@ -27,7 +27,16 @@ std::vector<std::vector<std::string_view>> keyword_sets() {
   return sets;
 }
 
-TEST(KeywordFilter, EveryKeywordIsFoundAmongOrdinaryLines) {
+// The filter chooses by what the search at the current level costs: the
+// levels that look for triggers, and the one that looks each pair up
+// whole, each build their own.
+class KeywordFilterTest : public ::testing::TestWithParam<ScanLevel> {
+ protected:
+  void SetUp() override { set_scan_level(GetParam()); }
+  void TearDown() override { set_scan_level(best_scan_level()); }
+};
+
+TEST_P(KeywordFilterTest, EveryKeywordIsFoundAmongOrdinaryLines) {
   const std::string ordinary =
       "GRID    100123          -12.5   3.25E+0 0.4375\n"
       "CQUAD4  200123  12      100123  100124  100224  100223\n";
@@ -49,6 +58,7 @@ TEST(KeywordFilter, EveryKeywordIsFoundAmongOrdinaryLines) {
 // Once the markers are known, the search looks every byte up in one
 // table: a frequent report keyword must not push it onto two.
 TEST(KeywordFilter, ReportKeywordsFitOneLookupTable) {
+  set_scan_level(ScanLevel::kAvx512);
   for (const auto& set : keyword_sets()) {
     if (set.size() > 6) continue;
     KeywordList list;
@@ -57,6 +67,7 @@ TEST(KeywordFilter, ReportKeywordsFitOneLookupTable) {
     ASSERT_NE(filter.pairs(), nullptr);
     EXPECT_EQ(filter.pairs()->lookup_tables(), 1) << set.size() << " keywords";
   }
+  set_scan_level(best_scan_level());
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ TEST(KeywordFilter, TheDecksOwnBytesSteerTheTriggerAway) {
 namespace torvex {
 namespace {
 
-TEST(KeywordFilter, AKeywordWithoutARareByteSharesATriggerKeptForAnother) {
+TEST_P(KeywordFilterTest, AKeywordWithoutARareByteSharesATriggerKeptForAnother) {
   // In a deck of constraints S is on every other line, so no byte of
   // TSTEP is rare; SPC keeps S as its trigger all the same (its lines are
   // the S), and TSTEP is found at that S rather than compared whole.
@@ -115,7 +126,7 @@ TEST(KeywordFilter, AKeywordWithoutARareByteSharesATriggerKeptForAnother) {
 namespace torvex {
 namespace {
 
-TEST(KeywordFilter, AMixedMeshHandsOverNoneOfItsOwnLines) {
+TEST_P(KeywordFilterTest, AMixedMeshHandsOverNoneOfItsOwnLines) {
   // Beams and RBE3 hold BE, pentahedra EN and NT, bars and bushes B: pairs
   // of keywords that a trigger chosen by its byte alone would confirm on
   // nearly every line of such a mesh.
@@ -152,4 +163,7 @@ TEST(KeywordFilter, AMixedMeshHandsOverNoneOfItsOwnLines) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, KeywordFilterTest, ::testing::ValuesIn(kScanLevels));
+
 }  // namespace torvex

@@ -98,6 +98,22 @@ TEST_P(PairScanTest, ASequenceNeedsBothBytesInsideTheRange) {
   EXPECT_EQ(PairSet().find("SP", 2), 2u);
 }
 
+TEST_P(PairScanTest, ABytePast127IsNotTheByte128BelowIt) {
+  // The lookup whole holds the bytes below 128; one from 128 up comes out
+  // as its seven lower bits, and must not be taken for that byte.
+  PairSet pairs;
+  pairs.add('S', 'P');
+  pairs.add_whole('E', '2');
+  for (std::string fake : {"\xd3P", "S\xd0", "\xc5\xb2", "\xf5\xe4"}) {
+    for (std::size_t at : {0u, 62u, 63u, 64u, 100u}) {
+      std::string text = std::string(at, ' ') + fake + std::string(80, ' ');
+      EXPECT_EQ(pairs.find(text.data(), text.size(), {'u', 'd'}), text.size()) << at;
+      text += "uD";
+      EXPECT_EQ(pairs.find(text.data(), text.size(), {'u', 'd'}), text.size() - 2) << at;
+    }
+  }
+}
+
 TEST_P(PairScanTest, AWholeSequenceAcrossTheSearchBlocks) {
   // Its first byte ends a block of 16, 32 or 64 bytes, or the text.
   for (bool with_trigger : {false, true}) {
@@ -211,6 +227,8 @@ std::string level_name(const ::testing::TestParamInfo<ScanLevel>& info) {
       return "avx2";
     case ScanLevel::kAvx512:
       return "avx512";
+    case ScanLevel::kAvx512Vbmi:
+      return "avx512vbmi";
   }
   return "unknown";
 }
