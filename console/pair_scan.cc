@@ -211,10 +211,11 @@ std::size_t PairSet::find_counting(const char* data, std::size_t size, LetterPai
         break;
     }
   }
-  // A sequence may start on the byte before the bytes counted.
-  if (found >= counted) {
+  // A sequence may start on the byte before the bytes counted. Most
+  // places found are where the counting stands.
+  if (found > counted) {
     *newlines += count_newlines(data + counted, found - counted);
-  } else if (data[found] == '\n') {
+  } else if (found < counted && data[found] == '\n') {
     --*newlines;
   }
   return found;
