@@ -49,6 +49,7 @@ struct LetterPair {
 /// looked up whole, in two tables of buckets (one for first bytes, one for
 /// second bytes) at a fixed cost per byte, and the search stops only
 /// where a sequence stands, or two bytes of sequences that share a bucket.
+/// (A set with a byte from 128 up is searched by its triggers there too.)
 class PairSet {
  public:
   static constexpr int kMaxPairs = 32;
@@ -156,14 +157,14 @@ class PairSet {
   // nibble; a byte is a trigger when both of its nibbles share a bit.
   alignas(16) std::uint8_t trigger_low_[2][16]{};
   alignas(16) std::uint8_t trigger_high_[2][16]{};
-  // The buckets of the search by buckets, for the bytes below 128: bit b
+  // The tables of the search by buckets, for the bytes below 128: bit b
   // of bucket_first_[x] is set when a sequence of bucket b starts with x,
   // and of bucket_second_[x] when one ends with it. The last bit is left
-  // for the letters. And what each bucket holds: the number
-  // of its sequences, and its one first byte, or one second byte, while
-  // all of its sequences share it (0 once they do not). Sequences of a
-  // bucket that share a byte make no false finds among themselves; others
-  // may, where the first byte of one stands before the second of another.
+  // for the letters. And what each bucket holds: the number of its
+  // sequences, and its one first byte, or one second byte, while all of
+  // its sequences share it (0 once they do not). Sequences of a bucket
+  // that share a byte make no false finds among themselves; others may,
+  // where the first byte of one stands before the second of another.
   static constexpr int kBuckets = 7;
   static constexpr std::uint8_t kLetterBucket = 1u << kBuckets;
   alignas(64) std::uint8_t bucket_first_[128]{};
