@@ -223,18 +223,6 @@ Anchor anchor_of(std::string_view keyword, const DeckBytes* seen) {
 KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen) {
   Frequencies frequency(seen);
   every_line_ = keywords.overflowed();
-  // Keywords with fewer rare bytes choose first, so that one with several
-  // can step aside: the search runs fastest when its triggers fit the
-  // first lookup table of the pair set, and any rare byte serves as well
-  // as the rarest.
-  std::array<int, KeywordList::kCapacity> order{};
-  std::array<int, KeywordList::kCapacity> rare{};
-  for (int i = 0; i < keywords.size(); ++i) {
-    order[i] = i;
-    rare[i] = rare_bytes(keywords[i], frequency);
-  }
-  std::stable_sort(order.begin(), order.begin() + keywords.size(),
-                   [&](int a, int b) { return rare[a] < rare[b]; });
   // Whether a line that holds keyword i surely holds another keyword of
   // the list: the first of equal keywords, or a shorter one within it.
   std::array<bool, KeywordList::kCapacity> covered{};
@@ -259,6 +247,18 @@ KeywordFilter::KeywordFilter(const KeywordList& keywords, const DeckBytes* seen)
     }
     return;
   }
+  // Keywords with fewer rare bytes choose first, so that one with several
+  // can step aside: the search runs fastest when its triggers fit the
+  // first lookup table of the pair set, and any rare byte serves as well
+  // as the rarest.
+  std::array<int, KeywordList::kCapacity> order{};
+  std::array<int, KeywordList::kCapacity> rare{};
+  for (int i = 0; i < keywords.size(); ++i) {
+    order[i] = i;
+    rare[i] = rare_bytes(keywords[i], frequency);
+  }
+  std::stable_sort(order.begin(), order.begin() + keywords.size(),
+                   [&](int a, int b) { return rare[a] < rare[b]; });
   // Each trigger byte stops the search wherever it stands, for all the
   // keywords it serves. A byte that stops in vain too often (no byte of
   // DAREA is rare among quadrilaterals, nor of RBE2 among RBE3 lines) is
