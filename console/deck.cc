@@ -37,7 +37,15 @@ const char* find_last_newline(const char* text, std::size_t size) {
 }  // namespace
 
 Deck::~Deck() {
+  drop_view();
   if (fd_ >= 0) close_file(fd_);
+}
+
+void Deck::drop_view() {
+  if (view_ != nullptr) unmap_file(view_, view_size_);
+  view_ = nullptr;
+  view_size_ = 0;
+  buffer_ = storage_;
 }
 
 bool Deck::open(const std::string& name, std::string* reason) {
@@ -94,6 +102,7 @@ bool Deck::open_descriptor(int fd, std::string* reason) {
   // A pipe hands over what it holds, 64 KiB by default: a larger one
   // means fewer reads and fewer turns of its writer.
   if (kind == FileKind::kPipe) enlarge_pipe(fd, kBlockBytes);
+  drop_view();
   if (fd_ >= 0) close_file(fd_);
   fd_ = fd;
   identity_ = identity;
@@ -124,6 +133,7 @@ void Deck::rewind() {
     start_full_ = false;
     return;
   }
+  drop_view();
   pos_ = end_ = 0;
   buffer_offset_ = 0;
   end_of_deck_ = false;
@@ -168,17 +178,25 @@ bool Deck::refill(std::size_t keep_from) {
     line_start_ = 0;
   }
   first_is_line_start_ = is_line_start(keep_from);
+  const std::uint64_t next = buffer_offset_ + end_;
   buffer_offset_ += keep_from;
   std::size_t kept = end_ - keep_from;
-  std::memmove(buffer_, buffer_ + keep_from, kept);
   pos_ = go_on - keep_from;
   end_ = kept;
+  // The kept bytes, a line at most, go to the front of the buffer, also
+  // from a view: the view is let go before the next one is made, so that
+  // a single view is ever resident.
+  std::memmove(storage_, buffer_ + keep_from, kept);
+  if (view_lost()) return false;
+  drop_view();
   if (end_of_deck_) return false;
+  if (seekable_ && map_ && !holding_start_ && map_next(buffer_offset_, next)) return true;
   // Large reads cost the system less per byte: a block of 1 MiB takes
   // about two thirds of the time of four of 256 KiB.
   std::size_t block = kBlockBytes;
   if (block > kBufferBytes - kept) block = kBufferBytes - kept;
-  std::int64_t got = read_file(fd_, buffer_ + kept, block);
+  std::int64_t got = seekable_ ? read_file_at(fd_, storage_ + kept, block, next)
+                               : read_file(fd_, storage_ + kept, block);
   if (got > 0) {
     end_ += static_cast<std::size_t>(got);
     ++blocks_read_;
@@ -187,6 +205,41 @@ bool Deck::refill(std::size_t keep_from) {
   if (got < 0) read_error_ = errno != 0 ? errno : EIO;
   end_of_deck_ = true;
   return false;
+}
+
+// Whether the file shrank under the view at hand, which then holds NUL
+// bytes where the file's bytes were: the reading fails.
+bool Deck::view_lost() {
+  if (view_ == nullptr || view_intact(view_)) return false;
+  read_error_ = EIO;
+  end_of_deck_ = true;
+  return true;
+}
+
+// Sees the file in place from the page that holds offset from to the
+// first multiple of kViewBytes at least half a view further on (or the
+// file's end), when the file holds bytes from next on; false when it
+// does not, or cannot be seen. Each view but the last then holds a whole
+// aligned kViewBytes of the file, which the system can show with a
+// single large page.
+bool Deck::map_next(std::uint64_t from, std::uint64_t next) {
+  std::uint64_t size = 0;
+  if (!file_size(fd_, &size) || size <= next) return false;
+  std::uint64_t at = from - from % map_alignment();
+  std::uint64_t end = (from + kViewBytes / 2) / kViewBytes * kViewBytes + kViewBytes;
+  if (end > size) end = size;
+  std::size_t length = static_cast<std::size_t>(end - at);
+  const char* view = map_file(fd_, at, length);
+  if (view == nullptr) {
+    map_ = false;
+    return false;
+  }
+  view_ = view;
+  view_size_ = length;
+  buffer_ = view + (from - at);
+  end_ = static_cast<std::size_t>(at + length - from);
+  ++blocks_read_;
+  return true;
 }
 
 bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {

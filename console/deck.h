@@ -114,9 +114,16 @@ class Deck {
   static constexpr std::size_t kBlockBytes = 1 << 20;
 
   static constexpr std::size_t kBufferBytes = kBlockBytes + kMaxLineBytes;
+  // A regular file is seen in place rather than read: the system copies
+  // nothing. Its views end on multiples of this size, the system's large
+  // page, and make a block each.
+  static constexpr std::size_t kViewBytes = 2 << 20;
 
   std::size_t piece_start(std::size_t at) const;
   bool refill(std::size_t keep_from);
+  bool map_next(std::uint64_t from, std::uint64_t next);
+  void drop_view();
+  bool view_lost();
   // Whether buffer_[at] is the first byte of a physical line.
   bool is_line_start(std::size_t at) const {
     return at == 0 ? first_is_line_start_ : buffer_[at - 1] == '\n';
@@ -145,9 +152,16 @@ class Deck {
   // Whether lines that may be INCLUDE statements are handed out.
   bool find_includes_ = false;
   TokenFields tokens_;
+  // The bytes at hand: storage_, or a view of the file in place.
+  const char* buffer_ = storage_;
+  // The view of a regular file: view_size_ bytes from a multiple of the
+  // system's map alignment.
+  const char* view_ = nullptr;
+  std::size_t view_size_ = 0;
+  bool map_ = true;
   // A block, plus room for the unfinished line carried over from the
   // block before.
-  char buffer_[kBufferBytes];
+  char storage_[kBufferBytes];
 };
 
 }  // namespace torvex

@@ -1,6 +1,8 @@
 #include "console/file_access.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -10,6 +12,8 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -151,6 +155,19 @@ std::int64_t read_file_at(int fd, char* buffer, std::size_t size, std::uint64_t 
 
 bool rewind_file(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
+bool file_size(int fd, std::uint64_t* size) {
+  struct _stat64 status;
+  if (_fstat64(fd, &status) != 0) return false;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+// Decks are read into the buffer on Windows.
+const char* map_file(int, std::uint64_t, std::size_t) { return nullptr; }
+bool view_intact(const char*) { return true; }
+void unmap_file(const char*, std::size_t) {}
+std::size_t map_alignment() { return 1; }
+
 void close_file(int fd) { _close(fd); }
 
 int write_all(int fd, const char* data, std::size_t size) {
@@ -277,6 +294,102 @@ std::int64_t read_file_at(int fd, char* buffer, std::size_t size, std::uint64_t 
 }
 
 bool rewind_file(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+
+bool file_size(int fd, std::uint64_t* size) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return false;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+namespace {
+
+// The views this thread holds. A view's file may shrink while it is held:
+// the system then stops a program that looks past the file's new end
+// (SIGBUS). The handler below puts NUL bytes there instead and marks the
+// view lost, so that its reader fails with a message. A deck and each of
+// its included files hold one view each.
+struct HeldView {
+  char* start;
+  std::size_t size;
+  bool lost;
+};
+constexpr int kMaxHeldViews = 64;
+thread_local HeldView held_views[kMaxHeldViews];
+thread_local int held_count = 0;
+struct sigaction bus_before;
+
+void on_bus_error(int signal, siginfo_t* info, void* context) {
+  char* at = static_cast<char*>(info->si_addr);
+  for (int k = 0; k < held_count; ++k) {
+    HeldView& view = held_views[k];
+    if (at < view.start || at >= view.start + view.size) continue;
+    const int saved_errno = errno;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    char* from = view.start + (reinterpret_cast<std::uintptr_t>(at) -
+                               reinterpret_cast<std::uintptr_t>(view.start)) /
+                                  page * page;
+    ::mmap(from, static_cast<std::size_t>(view.start + view.size - from), PROT_READ,
+           MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    view.lost = true;
+    errno = saved_errno;
+    return;
+  }
+  // Not a view's: the fault happens again under the handling from before.
+  (void)signal;
+  (void)context;
+  ::sigaction(SIGBUS, &bus_before, nullptr);
+}
+
+void catch_bus_errors() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &bus_before) == 0;
+  }();
+  (void)installed;
+}
+
+HeldView* held_view(const char* view) {
+  for (int k = 0; k < held_count; ++k) {
+    if (held_views[k].start == view) return &held_views[k];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* map_file(int fd, std::uint64_t offset, std::size_t size) {
+  if (held_count == kMaxHeldViews) return nullptr;
+  catch_bus_errors();
+  void* view =
+      ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(offset));
+  if (view == MAP_FAILED) return nullptr;
+  held_views[held_count] = {static_cast<char*>(view), size, false};
+  // The handler sees the view only once it is complete.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ++held_count;
+  return static_cast<const char*>(view);
+}
+
+bool view_intact(const char* view) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const HeldView* held = held_view(view);
+  return held == nullptr || !held->lost;
+}
+
+void unmap_file(const char* view, std::size_t size) {
+  if (HeldView* held = held_view(view)) {
+    *held = held_views[held_count - 1];
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    --held_count;
+  }
+  ::munmap(const_cast<char*>(view), size);
+}
+
+std::size_t map_alignment() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
 void close_file(int fd) { ::close(fd); }
 

@@ -42,6 +42,18 @@ std::int64_t read_file(int fd, char* buffer, std::size_t size);
 std::int64_t read_file_at(int fd, char* buffer, std::size_t size, std::uint64_t offset);
 /// Back to the file's first byte; false with errno set.
 bool rewind_file(int fd);
+/// The size of an open regular file now; false with errno set.
+bool file_size(int fd, std::uint64_t* size);
+/// The bytes of an open regular file from offset, a multiple of
+/// map_alignment(), seen in place rather than copied; null when the
+/// system cannot (the caller reads them instead). Release with
+/// unmap_file() in the same thread. Should the file shrink meanwhile,
+/// the bytes past its new end read as NUL bytes and view_intact() turns
+/// false: the view must then not be trusted.
+const char* map_file(int fd, std::uint64_t offset, std::size_t size);
+bool view_intact(const char* view);
+void unmap_file(const char* view, std::size_t size);
+std::size_t map_alignment();
 void close_file(int fd);
 /// Writes all size bytes: 0, or the errno value of a failed write. Line
 /// ends are the system's: Windows console programs write CR LF.

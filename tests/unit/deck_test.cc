@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/reference_check.h"
@@ -80,14 +82,36 @@ std::string random_deck(unsigned seed, std::size_t size) {
 }
 
 TEST(Deck, DeliversEveryLineAcrossBlocksAndAfterRewind) {
-  std::string bytes = random_deck(7, 3'500'000);
+  // A regular file is seen in place, in views that end on 2 MiB
+  // boundaries; the larger deck crosses several of them.
+  for (auto [seed, size] : {std::pair{7u, 3'500'000}, std::pair{8u, 9'000'000}}) {
+    std::string bytes = random_deck(seed, static_cast<std::size_t>(size));
+    TempDeck file(bytes);
+    auto deck = open_deck(file);
+    std::vector<std::string> expected = reference_lines(bytes);
+    EXPECT_EQ(read_lines(*deck), expected) << size;
+    deck->rewind();
+    EXPECT_EQ(read_lines(*deck), expected) << size;
+    EXPECT_FALSE(deck->failed()) << size;
+  }
+}
+
+TEST(Deck, AFileThatShrinksWhileItIsReadFailsTheReading) {
+  std::string bytes;
+  while (bytes.size() < 8u << 20)
+    bytes += "GRID    1               0.0     0.0     0.0\n";
   TempDeck file(bytes);
   auto deck = open_deck(file);
-  std::vector<std::string> expected = reference_lines(bytes);
-  EXPECT_EQ(read_lines(*deck), expected);
-  deck->rewind();
-  EXPECT_EQ(read_lines(*deck), expected);
-  EXPECT_FALSE(deck->failed());
+  std::string_view line;
+  ASSERT_TRUE(deck->next_line(&line));
+  ASSERT_EQ(::truncate(file.path().c_str(), 1 << 20), 0);
+  std::size_t handed_out = line.size();
+  while (deck->next_line(&line)) handed_out += line.size();
+  // The file's bytes up to its new end at least, and never a reading
+  // that seems complete.
+  EXPECT_GE(handed_out, std::size_t{1} << 20);
+  EXPECT_TRUE(deck->failed());
+  EXPECT_EQ(deck->read_error(), EIO);
 }
 
 TEST(Deck, FilteredLinesAreTheLinesThatHoldASequence) {
