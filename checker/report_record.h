@@ -21,7 +21,7 @@ namespace torvex {
 class ReportRecord {
  public:
   /// Bytes kept in memory before the record goes to a temporary file.
-  static constexpr std::size_t kMemoryBytes = 2u << 20;
+  static constexpr std::size_t kMemoryBytes = 512u << 10;
 
   /// What an entry asks for: the reports of its line, or a failure.
   enum Reports : std::uint32_t {
