@@ -9,7 +9,8 @@
 // Columns: the best time of torvex, its throughput over the deck's size,
 // its peak resident memory, the best time of the two plain reads, and the
 // median ratio of torvex's time to the plain reads' time run just before,
-// and the bytes torvex read (all files, from /proc) over the deck's size.
+// and the bytes torvex read (all files, from /proc) or saw in place (the
+// files it maps, counted by a preloaded library) over the deck's size.
 //
 // Usage: torvex_benchmark TORVEX DIR [--sizes 128M,512M,1G] [--repeat N]
 //                         [--only NAME] [--huge] [--elements]
@@ -42,8 +43,36 @@ struct Measure {
   double seconds = 0;
   long peak_kib = 0;
   int status = 0;
-  double bytes_read = 0;  // what the child read with read(), all files
+  double bytes_read = 0;  // what the child read or mapped, all files
 };
+
+// The environment of a torvex run: the library that counts the bytes of
+// the files it maps, and the file it writes their sum to.
+const std::string kViewBytesFile =
+    "/tmp/torvex-bench-view-bytes-" + std::to_string(getpid());
+
+std::vector<char*> torvex_environment() {
+  static std::vector<std::string> own = {std::string("LD_PRELOAD=") + TORVEX_VIEW_COUNTER,
+                                         "TORVEX_BENCH_VIEW_BYTES=" + kViewBytesFile};
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
+  }
+  for (std::string& e : own) env.push_back(e.data());
+  env.push_back(nullptr);
+  return env;
+}
+
+// The bytes the torvex run that just ended mapped; the file is removed.
+double bytes_mapped() {
+  double bytes = 0;
+  if (std::FILE* in = std::fopen(kViewBytesFile.c_str(), "r")) {
+    if (std::fscanf(in, "%lf", &bytes) != 1) bytes = 0;
+    std::fclose(in);
+  }
+  std::remove(kViewBytesFile.c_str());
+  return bytes;
+}
 
 // The bytes a finished child read, from /proc while it is not yet reaped.
 double bytes_read_by(pid_t pid) {
@@ -59,8 +88,10 @@ double bytes_read_by(pid_t pid) {
 }
 
 // Runs argv with standard input from stdin_path and standard output to
-// /dev/null; wall time and the child's maximum resident set.
-Measure run(const std::vector<std::string>& args, const std::string& stdin_path) {
+// /dev/null; wall time and the child's maximum resident set. With
+// count_views (a run not timed), the bytes read include those mapped.
+Measure run(const std::vector<std::string>& args, const std::string& stdin_path,
+            bool count_views = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -71,7 +102,9 @@ Measure run(const std::vector<std::string>& args, const std::string& stdin_path)
   auto start = std::chrono::steady_clock::now();
   pid_t pid;
   Measure m;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  std::vector<char*> env = count_views ? torvex_environment() : std::vector<char*>();
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                  env.empty() ? environ : env.data()) != 0) {
     std::perror(argv[0]);
     std::exit(1);
   }
@@ -83,6 +116,7 @@ Measure run(const std::vector<std::string>& args, const std::string& stdin_path)
   wait4(pid, &status, 0, &usage);
   m.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (count_views) m.bytes_read += bytes_mapped();
   m.peak_kib = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   posix_spawn_file_actions_destroy(&actions);
@@ -92,14 +126,15 @@ Measure run(const std::vector<std::string>& args, const std::string& stdin_path)
 // cat deck into a pipe of 1 MiB, as torvex enlarges it, read by args
 // (standard output to /dev/null), or moved to /dev/null by splice when
 // args is empty; the wall time of the whole, and the reader's measures.
-Measure run_through_pipe(const std::string& deck, const std::vector<std::string>& args) {
+Measure run_through_pipe(const std::string& deck, const std::vector<std::string>& args,
+                         bool count_views = false) {
   int ends[2];
   if (pipe(ends) != 0) {
     std::perror("pipe");
     std::exit(1);
   }
   fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
-  auto spawn = [](const std::vector<std::string>& command, int in, int out) {
+  auto spawn = [count_views](const std::vector<std::string>& command, int in, int out) {
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -112,7 +147,11 @@ Measure run_through_pipe(const std::string& deck, const std::vector<std::string>
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::vector<char*> env = count_views && command[0] != "/bin/cat"
+                                 ? torvex_environment()
+                                 : std::vector<char*>();
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                    env.empty() ? environ : env.data()) != 0) {
       std::perror(argv[0]);
       std::exit(1);
     }
@@ -140,6 +179,7 @@ Measure run_through_pipe(const std::string& deck, const std::vector<std::string>
     m.bytes_read = bytes_read_by(reader);
     struct rusage usage;
     wait4(reader, &status, 0, &usage);
+    if (count_views) m.bytes_read += bytes_mapped();
     m.peak_kib = usage.ru_maxrss;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -309,6 +349,11 @@ int main(int argc, char** argv) {
       best_torvex.peak_kib = std::max(best_torvex.peak_kib, t.peak_kib);
       best_torvex.bytes_read = std::max(best_torvex.bytes_read, t.bytes_read);
     }
+    // The bytes of the deck that torvex maps rather than reads, from a run
+    // apart: the library that counts them is not in the timed runs.
+    Measure counted =
+        piped ? run_through_pipe(deck, command, true) : run(command, input, true);
+    best_torvex.bytes_read = std::max(best_torvex.bytes_read, counted.bytes_read);
     std::sort(ratios.begin(), ratios.end());
     double mib = static_cast<double>(status.st_size) / (1 << 20);
     std::printf("%-28s %10.0f %10.3f %11.0f %9.1f %10.3f %7.2f %6.3f\n", name.c_str(),
