@@ -207,6 +207,10 @@ bool Deck::refill(std::size_t keep_from) {
   return false;
 }
 
+void Deck::let_pages_go() const {
+  if (view_ != nullptr) release_view_pages(view_, view_size_);
+}
+
 // Whether the file shrank under the view at hand, which then holds NUL
 // bytes where the file's bytes were: the reading fails.
 bool Deck::view_lost() {

@@ -103,6 +103,11 @@ class Deck {
   /// The bytes of the block at hand not yet handed out.
   std::string_view unread() const { return {buffer_ + pos_, end_ - pos_}; }
 
+  /// Lets the pages of the bytes at hand leave memory while the deck
+  /// waits (as an includer does for the file it includes): they come back
+  /// from the system's cache when next looked at.
+  void let_pages_go() const;
+
   /// True once reading the deck has failed; read_error() then tells why.
   bool failed() const { return read_error_ != 0; }
   int read_error() const { return read_error_; }

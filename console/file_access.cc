@@ -165,6 +165,7 @@ bool file_size(int fd, std::uint64_t* size) {
 // Decks are read into the buffer on Windows.
 const char* map_file(int, std::uint64_t, std::size_t) { return nullptr; }
 bool view_intact(const char*) { return true; }
+void release_view_pages(const char*, std::size_t) {}
 void unmap_file(const char*, std::size_t) {}
 std::size_t map_alignment() { return 1; }
 
@@ -378,6 +379,10 @@ bool view_intact(const char* view) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const HeldView* held = held_view(view);
   return held == nullptr || !held->lost;
+}
+
+void release_view_pages(const char* view, std::size_t size) {
+  ::madvise(const_cast<char*>(view), size, MADV_DONTNEED);
 }
 
 void unmap_file(const char* view, std::size_t size) {

@@ -52,6 +52,9 @@ bool file_size(int fd, std::uint64_t* size);
 /// false: the view must then not be trusted.
 const char* map_file(int fd, std::uint64_t offset, std::size_t size);
 bool view_intact(const char* view);
+/// Lets the pages of a view leave memory; they come back from the
+/// system's cache of the file when next looked at.
+void release_view_pages(const char* view, std::size_t size);
 void unmap_file(const char* view, std::size_t size);
 std::size_t map_alignment();
 void close_file(int fd);

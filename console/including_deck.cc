@@ -110,6 +110,9 @@ void IncludingDeck::open_include() {
   }
   deck.find_include_statements(true);
   deck.count_lines(count_lines_);
+  // The includer waits while the file is read: its view need not stay in
+  // memory, so a nesting costs no more than one view.
+  current().let_pages_go();
   blocks_read_ += current().blocks_read();
   paths_.push_back(std::move(chosen));
   frames_.push_back(Frame{paths_.back(), folder_of(paths_.back()), identity});
