@@ -319,14 +319,15 @@ constexpr int kMaxHeldViews = 64;
 thread_local HeldView held_views[kMaxHeldViews];
 thread_local int held_count = 0;
 struct sigaction bus_before;
+std::uintptr_t page_bytes = 4096;
 
-void on_bus_error(int signal, siginfo_t* info, void* context) {
+void on_bus_error(int, siginfo_t* info, void*) {
   char* at = static_cast<char*>(info->si_addr);
   for (int k = 0; k < held_count; ++k) {
     HeldView& view = held_views[k];
     if (at < view.start || at >= view.start + view.size) continue;
     const int saved_errno = errno;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = page_bytes;
     char* from = view.start + (reinterpret_cast<std::uintptr_t>(at) -
                                reinterpret_cast<std::uintptr_t>(view.start)) /
                                   page * page;
@@ -337,13 +338,12 @@ void on_bus_error(int signal, siginfo_t* info, void* context) {
     return;
   }
   // Not a view's: the fault happens again under the handling from before.
-  (void)signal;
-  (void)context;
   ::sigaction(SIGBUS, &bus_before, nullptr);
 }
 
 void catch_bus_errors() {
   static const bool installed = [] {
+    page_bytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     struct sigaction action {};
     action.sa_sigaction = on_bus_error;
     action.sa_flags = SA_SIGINFO;
