@@ -161,14 +161,21 @@ void ReferenceCheck::add_keywords(KeywordList* list) const {
   // Each entry name read here contains one of these; the names of the
   // entries that only case control looks up, while a command waits for
   // one.
-  for (std::string_view text :
-       {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT", "LSEQ", "ENDDATA"}) {
+  // Names are read in any case; the search looks for them as decks write
+  // them, in capitals or in small letters.
+  for (std::string_view text : {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT",
+                                "LSEQ", "ENDDATA", "load", "tabled", "spc", "darea",
+                                "force", "moment", "lseq", "enddata"}) {
     list->add(text);
   }
-  if (control_waiting_[kEigen] > 0) list->add("EIGR");
-  if (control_waiting_[kFrequencies] > 0) list->add("FREQ");
-  if (control_waiting_[kTimeSteps] > 0) list->add("TSTEP");
-  if (control_waiting_[kDamping] > 0) list->add("TABDMP");
+  auto add = [&](std::string_view upper_case, std::string_view lower_case) {
+    list->add(upper_case);
+    list->add(lower_case);
+  };
+  if (control_waiting_[kEigen] > 0) add("EIGR", "eigr");
+  if (control_waiting_[kFrequencies] > 0) add("FREQ", "freq");
+  if (control_waiting_[kTimeSteps] > 0) add("TSTEP", "tstep");
+  if (control_waiting_[kDamping] > 0) add("TABDMP", "tabdmp");
 }
 
 void ReferenceCheck::count_control_lookups() {
@@ -251,7 +258,12 @@ void ReferenceCheck::keep_for_repeats(std::string_view line) {
 }
 
 bool ReferenceCheck::start_entry() {
+  // The solver reads entry names in any case.
+  std::array<char, 16> buffer;
   std::string_view name = line_.name;
+  if (name.size() > buffer.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = upper(name[i]);
+  name = {buffer.data(), name.size()};
   if (name == "ENDDATA") {
     section_ = Section::kAfter;
     return false;
