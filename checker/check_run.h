@@ -22,6 +22,7 @@
 #include "console/deck.h"
 #include "console/including_deck.h"
 #include "console/tokens.h"
+#include "model/model_check.h"
 
 namespace torvex {
 
@@ -159,13 +160,90 @@ void record_include_failures(DeckType& deck, ReportQueue& record) {
 /// the report's alone.
 struct NoReferences {};
 
+/// The place of the line a deck handed out last, for the model checks.
+template <class DeckType>
+class DeckPlaces final : public model::PlaceSource {
+ public:
+  explicit DeckPlaces(DeckType& deck) : deck_(deck) {}
+  Place place() override { return deck_.place(); }
+
+ private:
+  DeckType& deck_;
+};
+
+/// Hands the model checks' findings to a writer.
+template <class Writer>
+class WriterSink final : public model::FindingSink {
+ public:
+  explicit WriterSink(Writer& writer) : writer_(writer) {}
+  void found(const ModelFinding& finding) override { writer_.write(finding); }
+
+ private:
+  Writer& writer_;
+};
+
+/// The end of the model checks: the deck read a second time when their
+/// findings need it and it can be, then every finding to the writer.
+template <class Writer, class DeckType>
+void finish_model(DeckType& deck, Writer& writer, model::ModelCheck& model) {
+  bool read_whole = true;
+  if constexpr (requires { deck.read_whole(); }) read_whole = deck.read_whole();
+  model.end_first_reading(read_whole, {});
+  WriterSink<Writer> sink(writer);
+  bool read_again = false;
+  bool can_seek = false;
+  if constexpr (requires { deck.top(); }) {
+    can_seek = deck.top().can_seek();
+  } else {
+    can_seek = deck.can_seek();
+  }
+  if (model.wants_second_reading() && can_seek) {
+    deck.rewind();
+    model.start_second_reading(&sink);
+    DeckPlaces<DeckType> places(deck);
+    std::string_view line;
+    while (deck.next_line(&line)) {
+      if (deck.line_starts_physical_line()) model.read(line, places);
+    }
+    if (deck.failed()) return;
+    read_again = true;
+  }
+  model.finish(sink, read_again);
+  writer.write(ModelFindingsEnd{});
+}
+
+/// The model checks alone, for a deck that gets no report (a deck of
+/// another solution, or bulk data checked alone).
+template <class Writer, class DeckType>
+void model_run(DeckType& deck, Writer& writer, model::ModelCheck& model) {
+  deck.count_lines(true);
+  DeckPlaces<DeckType> places(deck);
+  std::string_view line;
+  auto include_failures = [&] {
+    if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
+      FailedInclude failed;
+      while (deck.take_failure(&failed)) {
+        writer.write(IncludeFailure{failed.at, failed.name, failed.reason});
+      }
+    }
+  };
+  while (deck.next_line(&line)) {
+    include_failures();
+    if (deck.line_starts_physical_line()) model.read(line, places);
+  }
+  include_failures();
+  if (deck.failed()) return;
+  finish_model(deck, writer, model);
+}
+
 template <class Writer, class DeckType, class References>
 void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState& state,
-                    References& references, std::size_t record_memory) {
+                    References& references, std::size_t record_memory,
+                    model::ModelCheck* model = nullptr) {
   constexpr bool kReferences = !std::is_same_v<References, NoReferences>;
   load_profile(profile, state);
   // A reference's finding names its line in every format.
-  deck.count_lines(Writer::kNeedsLines || kReferences);
+  deck.count_lines(Writer::kNeedsLines || kReferences || model != nullptr);
   ReportQueue record(record_memory);
 
   LineMatcher matcher(state);
@@ -183,7 +261,10 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
   std::uint64_t blocks_sampled = 0;
   std::uint64_t new_blocks = 0;
   std::string_view line;
+  DeckPlaces<DeckType> places(deck);
   auto pairs = [&] {
+    // The model checks read every line.
+    if (model != nullptr) return static_cast<const PairSet*>(nullptr);
     if constexpr (kReferences) {
       if (references.wants_every_line()) return static_cast<const PairSet*>(nullptr);
     }
@@ -213,7 +294,8 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
         search_changed = true;
       }
     }
-    if (search_changed) {
+    if (model != nullptr && deck.line_starts_physical_line()) model->read(line, places);
+    if (search_changed && model == nullptr) {
       search_for();
       filter = KeywordFilter(interest, &seen);
     }
@@ -245,6 +327,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
     references.finish();
     references.write(writer);
   }
+  if (model != nullptr) finish_model(deck, writer, *model);
 }
 
 /// Checks the open deck against the profile and hands every finding to
@@ -271,6 +354,20 @@ void check_run(Profile profile, DeckType& deck, Writer& writer, CheckState& stat
                ReferenceCheck& references,
                std::size_t record_memory = ReportRecord::kMemoryBytes) {
   check_run_with(profile, deck, writer, state, references, record_memory);
+}
+
+/// check_run(), with the reference checks when references is not null,
+/// and the model checks after them when model is not null.
+template <class Writer, class DeckType>
+void check_run(Profile profile, DeckType& deck, Writer& writer, CheckState& state,
+               ReferenceCheck* references, model::ModelCheck* model) {
+  if (references != nullptr) {
+    check_run_with(profile, deck, writer, state, *references, ReportRecord::kMemoryBytes,
+                   model);
+  } else {
+    NoReferences none;
+    check_run_with(profile, deck, writer, state, none, ReportRecord::kMemoryBytes, model);
+  }
 }
 
 }  // namespace torvex

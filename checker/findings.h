@@ -123,6 +123,31 @@ struct UnresolvedReference {
   std::span<const std::string_view> wants;
 };
 
+/// A finding of the model checks: a field, an entry name, a reference, a
+/// duplicate, the sections. kind names what was checked (field,
+/// unknown_entry, undefined, wrong_kind, duplicate, section,
+/// continuation, model_note); message is the whole sentence. entry,
+/// entry_id (its field 1 as written), field, value (a field's text) and id
+/// are empty or absent where they do not apply; first is a duplicate's
+/// first definition.
+struct ModelFinding {
+  Severity level = Severity::kError;
+  Place at;
+  std::string_view kind;
+  std::string_view message;
+  std::string_view entry;
+  std::string_view field;
+  std::string_view value;
+  bool has_id = false;
+  std::int64_t id = 0;
+  Place first;
+  Severity severity() const { return level; }
+};
+
+/// The model checks have written their last finding: a writer that groups
+/// findings writes what it held back.
+struct ModelFindingsEnd {};
+
 template <class Finding>
 Severity severity_of(const Finding& finding) {
   if constexpr (requires { finding.severity(); }) {

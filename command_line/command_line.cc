@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,24 +79,40 @@ std::string failed_file(const IncludingDeck& deck, const std::string& name) {
   return deck.failed_file().empty() ? name : deck.failed_file();
 }
 
-// The check run, with the reference checks unless they are off.
+// The check run, with the reference checks and the model checks unless
+// they are off; with no profile, the model checks alone (note says why).
 template <class Writer, class DeckType>
-void check(Run& run, Profile profile, DeckType& deck, Writer& writer, CheckState& state,
-           ReferenceCheck& references) {
+void check(Run& run, const std::optional<Profile>& profile, DeckType& deck, Writer& writer,
+           CheckState& state, ReferenceCheck& references, model::ModelCheck& model,
+           const std::string& note) {
+  model::ModelCheck* checks_model = run.options.check_model ? &model : nullptr;
+  if (!profile) {
+    ModelFinding finding;
+    finding.level = Severity::kNote;
+    finding.kind = "model_note";
+    finding.message = note;
+    writer.write(finding);
+    model.look_up_set_ids(true);
+    model_run(deck, writer, model);
+    return;
+  }
   if (run.options.check_references) {
-    check_run(profile, deck, writer, state, references);
+    check_run(*profile, deck, writer, state, &references, checks_model);
   } else {
-    check_run(profile, deck, writer, state);
+    check_run(*profile, deck, writer, state, nullptr, checks_model);
   }
 }
 
 // Checks the open deck index in the chosen format; returns its status.
+// Without a profile only the model checks run, and note says why.
 template <class DeckType>
-int check_open_deck(Run& run, std::size_t index, Profile profile, DeckType& deck) {
+int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
+                    DeckType& deck, const std::string& note = {}) {
   const std::string& name = run.options.decks[index];
   OrderedOutput::Stream stream(run.output, index);
   CheckState state;
-  ReferenceCheck references(profile);
+  ReferenceCheck references(profile.value_or(Profile::kFrequencyResponse));
+  model::ModelCheck model(name);
   {
     Output out(&stream);
     switch (run.options.format) {
@@ -109,19 +126,19 @@ int check_open_deck(Run& run, std::size_t index, Profile profile, DeckType& deck
         out.put("\n");
         DeckMessages messages(run.output, index);
         TextWriter writer(out, &messages, name);
-        check(run, profile, deck, writer, state, references);
+        check(run, profile, deck, writer, state, references, model, note);
         break;
       }
       case Format::kGcc: {
         GccWriter writer(out, name);
-        check(run, profile, deck, writer, state, references);
+        check(run, profile, deck, writer, state, references, model, note);
         break;
       }
       case Format::kJson: {
         JsonWriter writer(out, name);
-        check(run, profile, deck, writer, state, references);
+        check(run, profile, deck, writer, state, references, model, note);
         if (!deck.failed() && state.record_error == 0) {
-          writer.write_summary(state, read_whole(deck));
+          writer.write_summary(state, read_whole(deck), profile.has_value());
         }
         break;
       }
@@ -144,8 +161,11 @@ int check_open_deck(Run& run, std::size_t index, Profile profile, DeckType& deck
   }
   // An included file not read: the verdict may be wrong, and says so.
   if (!read_whole(deck)) return kStatusUnreadable;
-  return has_errors_or_warnings(state) || references.unresolved() > 0 ? kStatusFindings
-                                                                      : kStatusClean;
+  if (!profile) return model.errors_and_warnings() > 0 ? kStatusFindings : kStatusClean;
+  return has_errors_or_warnings(state) || references.unresolved() > 0 ||
+                 model.errors_and_warnings() > 0
+             ? kStatusFindings
+             : kStatusClean;
 }
 
 // The profile of the deck's SOL statement. A deck that cannot seek keeps
@@ -178,8 +198,15 @@ int check_deck(Run& run, std::size_t index, Readers& readers) {
       say(run, index, "cannot read '" + name + "': " + std::strerror(top.read_error()));
       return kStatusUnreadable;
     }
-    say(run, index, name + ": " + reason);
-    return kStatusUnchecked;
+    if (!run.options.check_model) {
+      say(run, index, name + ": " + reason);
+      return kStatusUnchecked;
+    }
+    // A deck of another solution, or bulk data alone: the model checks.
+    std::string note = reason.substr(0, reason.rfind("; give --type")) +
+                       "; the modal report needs --type, so the model checks ran alone";
+    if (readers.including) return check_open_deck(run, index, {}, *readers.including, note);
+    return check_open_deck(run, index, {}, *readers.plain, note);
   }
   if (readers.including) return check_open_deck(run, index, profile, *readers.including);
   return check_open_deck(run, index, profile, *readers.plain);

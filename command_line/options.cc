@@ -21,6 +21,10 @@ const char kHelpText[] =
     "time step, and the required keywords. Then, unless --no-references, every\n"
     "set ID that case control (METHOD, FREQUENCY, TSTEP, DLOAD, SDAMPING, SPC)\n"
     "or a load or constraint entry looks up must name an entry of the bulk data.\n"
+    "Then, unless --no-model, every bulk data entry is checked: each field's form,\n"
+    "each ID it looks up (grid points, elements, properties, materials,\n"
+    "coordinate systems, sets), each ID defined twice, and the deck's sections. A\n"
+    "deck of another solution (SOL 101, 103, ...) gets these checks alone.\n"
     "\n"
     "Options:\n"
     "  -t, --type=TYPE      frf (or 1) or transient (or 2) for every deck; without it\n"
@@ -35,7 +39,9 @@ const char kHelpText[] =
     "  -I, --include-dir=DIR  look for included files in DIR too (repeatable)\n"
     "      --symbol=SYMBOL=DIR  an include name SYMBOL:rest means DIR/rest\n"
     "                       (repeatable)\n"
-    "      --no-references  the report alone: set IDs looked up are not checked\n"
+    "      --no-references  set IDs looked up by case control and the dynamic\n"
+    "                       loads are not checked\n"
+    "      --no-model       the bulk data entries are not checked\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -46,11 +52,10 @@ const char kHelpText[] =
     "take the environment variable's value.\n"
     "\n"
     "Exit status: 0 every deck checked, no error or warning; 3 a deck has an\n"
-    "error or a warning, a reference that does not hold included; 2 bad usage, or a deck "
-    "whose analysis type could not be\n"
-    "told; 1 a deck (or a file it includes) could not be opened or read, output\n"
-    "could not be written, or the temporary folder could not keep the lines to\n"
-    "report.\n"
+    "error or a warning, a reference that does not hold included; 2 bad usage, or\n"
+    "(with --no-model) a deck whose analysis type could not be told; 1 a deck\n"
+    "(or a file it includes) could not be opened or read, output could not be\n"
+    "written, or the temporary folder could not keep the lines to report.\n"
     "With several decks, the first of 1, 2, 3, 0 that applies.\n";
 
 namespace {
@@ -92,6 +97,7 @@ bool parse_jobs(std::string_view value, Options* options) {
 constexpr int kNoInclude = 256;
 constexpr int kSymbol = 257;
 constexpr int kNoReferences = 258;
+constexpr int kNoModel = 259;
 
 bool parse_symbol(std::string_view value, Options* options) {
   std::size_t equals = value.find('=');
@@ -120,6 +126,7 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"include-dir", required_argument, nullptr, 'I'},
       {"symbol", required_argument, nullptr, kSymbol},
       {"no-references", no_argument, nullptr, kNoReferences},
+      {"no-model", no_argument, nullptr, kNoModel},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -151,6 +158,9 @@ Request parse_options(int argc, char** argv, Options* options) {
         break;
       case kNoReferences:
         options->check_references = false;
+        break;
+      case kNoModel:
+        options->check_model = false;
         break;
       case 'I':
         options->include_search.folders.emplace_back(optarg);

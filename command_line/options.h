@@ -27,12 +27,16 @@ struct Options {
   /// Set IDs looked up checked against the bulk data (--no-references:
   /// the report alone).
   bool check_references = true;
+  /// Every entry of the bulk data checked: fields, references, duplicates,
+  /// sections (--no-model: left out).
+  bool check_model = true;
 };
 
 enum class Request { kCheck, kHelp, kVersion, kUsageError };
 
 /// Reads the arguments with getopt_long: --type/-t, --format/-f,
 /// --jobs/-j, --no-include, --include-dir/-I, --symbol, --no-references,
+/// --no-model,
 /// --help/-h,
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.

@@ -23,6 +23,7 @@ class GccWriter {
   GccWriter(Output& out, std::string_view deck_name) : out_(out), deck_name_(deck_name) {}
 
   void write(const FirstLinkLine&) {}
+  void write(const ModelFindingsEnd&) {}
   template <class Finding>
   void write(const Finding& f) {
     Severity severity = severity_of(f);

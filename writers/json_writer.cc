@@ -86,12 +86,40 @@ void JsonWriter::add_values(JsonLine& object, const UnresolvedReference& f) {
   object.integer("id", f.id).texts("wants", f.wants);
 }
 
-void JsonWriter::write_summary(const CheckState& state, bool read_whole) {
+void JsonWriter::add_values(JsonLine& object, const ModelFinding& f) const {
+  object.text("kind", f.kind);
+  auto text_or_null = [&](const char* key, std::string_view value) {
+    if (value.empty()) {
+      object.null(key);
+    } else {
+      object.text(key, value);
+    }
+  };
+  text_or_null("entry", f.entry);
+  text_or_null("field", f.field);
+  text_or_null("value", f.value);
+  if (f.has_id) {
+    object.integer("id", f.id);
+  } else {
+    object.null("id");
+  }
+  if (f.first.line > 0) {
+    object.text("first_file", f.first.file.empty() ? std::string_view(deck_name_) : f.first.file)
+        .integer("first_line", f.first.line);
+  }
+}
+
+void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool report) {
   text_.clear();
   JsonLine object(&text_);
   object.text("file", deck_name_).text("kind", "summary");
-  object.text("profile", state.transient() ? "transient" : "frf");
-  object.integer("mass_node", state.mass_node);
+  if (report) {
+    object.text("profile", state.transient() ? "transient" : "frf");
+    object.integer("mass_node", state.mass_node);
+  } else {
+    object.null("profile");
+    object.null("mass_node");
+  }
   object.integer("errors", counts_[static_cast<int>(Severity::kError)]);
   object.integer("warnings", counts_[static_cast<int>(Severity::kWarning)]);
   object.integer("notes", counts_[static_cast<int>(Severity::kNote)]);

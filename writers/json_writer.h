@@ -51,7 +51,10 @@ class JsonWriter {
   /// The deck's last object: no severity; the profile, the mass node, the
   /// number of findings of each severity, and whether every included
   /// file was read.
-  void write_summary(const CheckState& state, bool read_whole = true);
+  /// Without a report (report false: the model checks ran alone) the
+  /// profile and the mass node are null.
+  void write_summary(const CheckState& state, bool read_whole = true, bool report = true);
+  void write(const ModelFindingsEnd&) {}
 
  private:
   static const char* severity_name(Severity severity);
@@ -66,6 +69,7 @@ class JsonWriter {
   static void add_values(JsonLine& object, const MassNodeUnconstrained& f);
   static void add_values(JsonLine& object, const IncludeFailure& f);
   static void add_values(JsonLine& object, const UnresolvedReference& f);
+  void add_values(JsonLine& object, const ModelFinding& f) const;
 
   Output& out_;
   std::string deck_name_;

@@ -143,4 +143,6 @@ void append_message(std::string* out, const UnresolvedReference& f) {
   append_integer(out, f.id);
 }
 
+void append_message(std::string* out, const ModelFinding& f) { *out += f.message; }
+
 }  // namespace torvex

@@ -22,6 +22,7 @@ void append_message(std::string* out, const GravityLoad& f);
 void append_message(std::string* out, const MassNodeUnconstrained& f);
 void append_message(std::string* out, const IncludeFailure& f);
 void append_message(std::string* out, const UnresolvedReference& f);
+void append_message(std::string* out, const ModelFinding& f);
 
 /// "modal frequency-response" or "modal transient".
 const char* run_name(Profile profile);

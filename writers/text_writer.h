@@ -3,6 +3,7 @@
 #ifndef TORVEX_WRITERS_TEXT_WRITER_H_
 #define TORVEX_WRITERS_TEXT_WRITER_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "checker/findings.h"
@@ -114,12 +115,20 @@ class TextWriter {
   /// After the report, a part of its own: each reference that does not
   /// hold, with its file and line.
   void write(const UnresolvedReference& f);
+  /// After the references, a part of its own: the model checks' findings,
+  /// each with its file, line and severity. Past kShownUndefined IDs that
+  /// nothing defines, the rest are counted, and the count written last.
+  void write(const ModelFinding& f);
+  void write(const ModelFindingsEnd&);
+  static constexpr std::uint64_t kShownUndefined = 50;
 
  private:
   Output& out_;
   MessageSink* errors_ = nullptr;
   std::string_view deck_name_;
   bool references_started_ = false;
+  bool model_started_ = false;
+  std::uint64_t undefined_ = 0;
 };
 
 }  // namespace torvex

@@ -1,0 +1,345 @@
+#include "model/entry_table.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace torvex::model {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  while (!text.empty()) {
+    std::size_t end = text.find(separator);
+    std::string_view part = text.substr(0, end);
+    if (!part.empty()) parts.push_back(part);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return parts;
+}
+
+std::uint64_t mix(std::uint64_t key) {
+  key ^= key >> 29;
+  key *= 0x9e3779b97f4a7c15ull;
+  return key ^ (key >> 32);
+}
+
+// Levenshtein distance, for names of a few letters.
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      // Two letters swapped count as one change (CQAUD4).
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        row[j] = std::min(row[j], diagonal);
+      }
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::uint64_t name_key(std::string_view upper_name) {
+  if (upper_name.empty() || upper_name.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char c : upper_name) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+int EntrySpec::number_of(std::string_view label) const {
+  for (std::size_t i = 0; i < fixed.size(); ++i) {
+    if (fixed[i] != nullptr && fixed[i]->label == label) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+const EntryTable& EntryTable::get() {
+  static const EntryTable table;
+  return table;
+}
+
+EntryTable::EntryTable() {
+#define SPACE(name, noun) add_space(#name, noun);
+#define GROUP(name, space, entries) add_group(#name, #space, entries);
+#define ENTRY(name, fields) add_entry(#name, fields);
+#include "model/entries.def"
+#undef SPACE
+#undef GROUP
+#undef ENTRY
+#define KNOWN(name, what) add_known(#name, #what);
+#include "model/known_entries.def"
+#undef KNOWN
+  resolve();
+}
+
+void EntryTable::add_space(std::string_view name, std::string_view noun) {
+  spaces_.push_back({name, noun});
+}
+
+void EntryTable::add_group(std::string_view name, std::string_view space,
+                           std::string_view entries) {
+  GroupSpec group;
+  group.name = name;
+  group.space = space_of(space);
+  if (group.space < 0) problems_.push_back("group " + std::string(name) + ": no space " +
+                                           std::string(space));
+  groups_.push_back(std::move(group));
+  group_entry_lists_.push_back(entries);
+}
+
+bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
+                            std::string_view entry) {
+  std::size_t colon = item.find(':');
+  if (colon == std::string_view::npos) return false;
+  spec->label = item.substr(0, colon);
+  std::string_view type = item.substr(colon + 1);
+  // Suffixes, from the end: =N, then ! and ^.
+  if (std::size_t equals = type.find('='); equals != std::string_view::npos) {
+    int from = 0;
+    std::string_view number = type.substr(equals + 1);
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), from);
+    if (error != std::errc() || end != number.data() + number.size() || from < 1 ||
+        from > 255) {
+      return false;
+    }
+    spec->default_from = static_cast<std::uint8_t>(from);
+    type = type.substr(0, equals);
+  }
+  while (!type.empty() && (type.back() == '!' || type.back() == '^')) {
+    (type.back() == '!' ? spec->required : spec->scalar_point) = true;
+    type.remove_suffix(1);
+  }
+  std::vector<std::string_view> alternatives = split(type, '|');
+  if (alternatives.empty()) return false;
+  std::string_view main = alternatives[0];
+  for (std::size_t i = 1; i < alternatives.size(); ++i) {
+    std::string_view alternative = alternatives[i];
+    if (alternative == "r") {
+      spec->real_allowed = true;
+    } else if (alternative == "i") {
+      spec->integer_allowed = true;
+    } else if (!alternative.empty() && alternative.front() >= 'A' &&
+               alternative.front() <= 'Z') {
+      if (alternative == "THRU") spec->thru_allowed = true;
+      spec->words.push_back(alternative);
+    } else {
+      return false;
+    }
+  }
+  const int entry_index = static_cast<int>(entries_.size());
+  if (main == "i") {
+    spec->kind = FieldKind::kInteger;
+  } else if (main == "r") {
+    spec->kind = FieldKind::kReal;
+  } else if (main == "n") {
+    spec->kind = FieldKind::kNumber;
+  } else if (main == "c") {
+    spec->kind = FieldKind::kComponents;
+  } else if (main == "c0") {
+    spec->kind = FieldKind::kComponentsOrZero;
+  } else if (main == "t") {
+    spec->kind = FieldKind::kWord;
+  } else if (main == "x") {
+    spec->kind = FieldKind::kAny;
+  } else if (main.front() == '@') {
+    spec->kind = FieldKind::kDefine;
+    main.remove_prefix(1);
+    if (!main.empty() && main.back() == '*') {
+      spec->sharing = Sharing::kSet;
+      main.remove_suffix(1);
+    } else if (!main.empty() && main.back() == '~') {
+      spec->sharing = Sharing::kMassOrRigid;
+      main.remove_suffix(1);
+    }
+    int space = space_of(main);
+    if (space < 0) {
+      problems_.push_back(std::string(entry) + ": no space " + std::string(main));
+      return true;
+    }
+    spec->space_or_group = static_cast<std::uint16_t>(space);
+  } else {
+    spec->kind = FieldKind::kLookUp;
+    int group = group_of(main);
+    if (group < 0) {
+      problems_.push_back(std::string(entry) + ": no group " + std::string(main));
+      return true;
+    }
+    spec->space_or_group = static_cast<std::uint16_t>(group);
+  }
+  (void)entry_index;
+  return true;
+}
+
+void EntryTable::add_entry(std::string_view name, std::string_view fields) {
+  EntrySpec entry;
+  entry.name = name;
+  entry.checked = true;
+  std::vector<std::string_view> items = split(fields, ' ');
+  // First the specs, then the places that point at them.
+  std::size_t count = 0;
+  for (std::string_view item : items) count += item != "&" && item != "/";
+  entry.storage.resize(count);
+  std::size_t next = 0;
+  int number = 1;
+  std::vector<std::pair<int, const FieldSpec*>> placed;
+  for (std::string_view item : items) {
+    if (item == "&") {
+      if (entry.repeat_from != 0) problems_.push_back(std::string(name) + ": two &");
+      entry.repeat_from = number;
+      continue;
+    }
+    if (item == "/") {
+      number = (number - 1) / 8 * 8 + 9;
+      continue;
+    }
+    FieldSpec& spec = entry.storage[next++];
+    if (!read_field(item, &spec, name)) {
+      problems_.push_back(std::string(name) + ": cannot read " + std::string(item));
+    }
+    entry.defines |= spec.kind == FieldKind::kDefine;
+    placed.emplace_back(number++, &spec);
+  }
+  int fixed_end = entry.repeat_from != 0 ? entry.repeat_from : number;
+  entry.fixed.assign(static_cast<std::size_t>(fixed_end - 1), nullptr);
+  if (entry.repeat_from != 0) {
+    entry.period = number - entry.repeat_from;
+    if (entry.period <= 0) {
+      problems_.push_back(std::string(name) + ": nothing repeats after &");
+      entry.repeat_from = 0;
+    } else {
+      entry.unit.assign(static_cast<std::size_t>(entry.period), nullptr);
+    }
+  }
+  for (auto [at, spec] : placed) {
+    if (entry.repeat_from != 0 && at >= entry.repeat_from) {
+      entry.unit[static_cast<std::size_t>(at - entry.repeat_from)] = spec;
+    } else {
+      entry.fixed[static_cast<std::size_t>(at - 1)] = spec;
+    }
+  }
+  if (find(name) >= 0) problems_.push_back(std::string(name) + ": two rows");
+  entries_.push_back(std::move(entry));
+  // The hash is made once every name is in (resolve()); find() before
+  // that looks through the list.
+}
+
+void EntryTable::add_known(std::string_view name, std::string_view what) {
+  for (const EntrySpec& entry : entries_) {
+    if (entry.name == name) return;  // read by the table
+  }
+  EntrySpec entry;
+  entry.name = name;
+  if (what.starts_with("gen_")) {
+    entry.generates = true;
+    what.remove_prefix(4);
+  }
+  if (what != "none" && what != "other") {
+    entry.known_space = space_of(what);
+    if (entry.known_space < 0) {
+      problems_.push_back(std::string(name) + ": no space " + std::string(what));
+    }
+  }
+  entries_.push_back(std::move(entry));
+}
+
+void EntryTable::resolve() {
+  // The names into the hash: a power of two at least four times their
+  // number.
+  std::size_t size = 64;
+  while (size < entries_.size() * 4) size *= 2;
+  keys_.assign(size, 0);
+  slots_.assign(size, -1);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::uint64_t key = name_key(entries_[i].name);
+    if (key == 0) {
+      problems_.push_back(std::string(entries_[i].name) + ": name longer than 8");
+      continue;
+    }
+    std::size_t slot = mix(key) & (size - 1);
+    while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (size - 1);
+    if (keys_[slot] == key) continue;
+    keys_[slot] = key;
+    slots_[slot] = static_cast<int>(i);
+  }
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    for (std::string_view name : split(group_entry_lists_[g], ' ')) {
+      int entry = find(name);
+      if (entry < 0) {
+        problems_.push_back("group " + std::string(groups_[g].name) + ": no entry " +
+                            std::string(name));
+        continue;
+      }
+      groups_[g].entries.push_back(entry);
+      groups_[g].entry_names.push_back(entries_[static_cast<std::size_t>(entry)].name);
+    }
+  }
+  definers_.assign(spaces_.size(), {});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const EntrySpec& entry = entries_[i];
+    std::vector<int> spaces;
+    if (entry.known_space >= 0) spaces.push_back(entry.known_space);
+    for (const FieldSpec& spec : entry.storage) {
+      if (spec.kind == FieldKind::kDefine) spaces.push_back(spec.space_or_group);
+    }
+    std::sort(spaces.begin(), spaces.end());
+    spaces.erase(std::unique(spaces.begin(), spaces.end()), spaces.end());
+    for (int space : spaces) {
+      definers_[static_cast<std::size_t>(space)].push_back(static_cast<int>(i));
+    }
+  }
+}
+
+int EntryTable::find(std::string_view upper_name) const {
+  std::uint64_t key = name_key(upper_name);
+  if (key == 0) return -1;
+  if (keys_.empty()) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].name == upper_name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::size_t mask = keys_.size() - 1;
+  for (std::size_t slot = mix(key) & mask; keys_[slot] != 0; slot = (slot + 1) & mask) {
+    if (keys_[slot] == key) return slots_[slot];
+  }
+  return -1;
+}
+
+std::string_view EntryTable::closest(std::string_view upper_name) const {
+  std::string_view best;
+  std::size_t best_distance = 3;  // more changes than 2 suggest nothing
+  for (const EntrySpec& entry : entries_) {
+    std::size_t d = distance(upper_name, entry.name);
+    // Among equals, an entry the table reads is the likelier meaning.
+    if (d < best_distance || (d == best_distance && !best.empty() && entry.checked &&
+                              find(best) >= 0 && !this->entry(find(best)).checked)) {
+      best_distance = d;
+      best = entry.name;
+    }
+  }
+  return best;
+}
+
+int EntryTable::space_of(std::string_view name) const {
+  for (std::size_t i = 0; i < spaces_.size(); ++i) {
+    if (spaces_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int EntryTable::group_of(std::string_view name) const {
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    if (groups_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace torvex::model

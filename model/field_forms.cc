@@ -1,0 +1,104 @@
+#include "model/field_forms.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace torvex::model {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Digits from *at on; returns how many.
+std::size_t digits(std::string_view text, std::size_t* at) {
+  std::size_t start = *at;
+  while (*at < text.size() && is_digit(text[*at])) ++*at;
+  return *at - start;
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view field) {
+  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && is_blank(field.back())) field.remove_suffix(1);
+  return field;
+}
+
+Form form_of(std::string_view value) {
+  if (value.empty()) return Form::kBlank;
+  for (char c : value) {
+    if (is_blank(c)) return Form::kBlanksInside;
+  }
+  if (is_letter(value.front())) return Form::kWord;
+  std::size_t at = 0;
+  if (value[at] == '+' || value[at] == '-') ++at;
+  std::size_t whole = digits(value, &at);
+  if (at == value.size()) return whole > 0 ? Form::kInteger : Form::kMalformed;
+  // A real carries its decimal point: digits before or after it.
+  if (value[at] != '.') return Form::kMalformed;
+  ++at;
+  std::size_t fraction = digits(value, &at);
+  if (whole + fraction == 0) return Form::kMalformed;
+  if (at == value.size()) return Form::kReal;
+  // The exponent: E, e, D or d with an optional sign, or a sign alone.
+  char c = value[at];
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    ++at;
+    if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
+  } else if (c == '+' || c == '-') {
+    ++at;
+  } else {
+    return Form::kMalformed;
+  }
+  if (digits(value, &at) == 0 || at != value.size()) return Form::kMalformed;
+  return Form::kReal;
+}
+
+std::int64_t integer_value(std::string_view value) {
+  bool negative = !value.empty() && value.front() == '-';
+  if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
+    value.remove_prefix(1);
+  }
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::int64_t result = 0;
+  for (char c : value) {
+    int digit = c - '0';
+    if (result > (kMax - digit) / 10) return negative ? -kMax : kMax;
+    result = result * 10 + digit;
+  }
+  return negative ? -result : result;
+}
+
+double real_value(std::string_view value) {
+  // The solver's forms in C's: D becomes E, and an exponent without its
+  // letter gets one.
+  std::string text;
+  text.reserve(value.size() + 1);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == 'D' || c == 'd') c = 'E';
+    if (i > 0 && (c == '+' || c == '-') && value[i - 1] != 'E' && value[i - 1] != 'e' &&
+        value[i - 1] != 'D' && value[i - 1] != 'd') {
+      text += 'E';
+    }
+    text += c;
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
+
+bool is_components(std::string_view value, bool zero_allowed) {
+  if (value == "0") return zero_allowed;
+  unsigned seen = 0;
+  for (char c : value) {
+    if (c < '1' || c > '6') return false;
+    unsigned bit = 1u << (c - '0');
+    if (seen & bit) return false;
+    seen |= bit;
+  }
+  return !value.empty();
+}
+
+}  // namespace torvex::model

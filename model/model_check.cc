@@ -1,0 +1,843 @@
+#include "model/model_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "model/field_forms.h"
+
+namespace torvex::model {
+namespace {
+
+constexpr std::int64_t kLargestId = std::numeric_limits<std::uint32_t>::max();
+
+// The groups whose lookups the reference checks of a profile make.
+constexpr std::string_view kSetIdGroups[] = {
+    "eigen",     "frequency",      "tstep",          "damping",
+    "excitation", "table",         "frf_load_entry", "transient_load_entry",
+    "dynamic_load_entry", "constraint_set"};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_text(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = upper(c);
+  return result;
+}
+
+// The first word of a line (letters and digits), in capitals.
+std::string first_word(std::string_view text, std::string_view* rest) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  std::size_t size = 0;
+  while (size < text.size() &&
+         ((text[size] >= 'A' && text[size] <= 'Z') || (text[size] >= 'a' && text[size] <= 'z') ||
+          (text[size] >= '0' && text[size] <= '9'))) {
+    ++size;
+  }
+  std::string word = upper_text(text.substr(0, size));
+  if (rest != nullptr) {
+    text.remove_prefix(size);
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    *rest = text;
+  }
+  return word;
+}
+
+// The names of entries as a list: "GRID, SPOINT or EPOINT".
+std::string name_list(const std::vector<std::string_view>& names, const char* last) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? last : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// A value as the duplicates compare it: 1.0, 1. and 1.+0 are one value.
+void append_compared(std::string* out, std::string_view value) {
+  switch (form_of(value)) {
+    case Form::kInteger:
+      *out += std::to_string(integer_value(value));
+      break;
+    case Form::kReal: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", real_value(value));
+      *out += text;
+      break;
+    }
+    default:
+      *out += upper_text(value);
+      break;
+  }
+  *out += ';';
+}
+
+}  // namespace
+
+ModelCheck::ModelCheck(std::string_view deck_name)
+    : table_(EntryTable::get()), deck_name_(deck_name) {
+  const std::size_t spaces = static_cast<std::size_t>(table_.space_count());
+  const std::size_t groups = static_cast<std::size_t>(table_.group_count());
+  const std::size_t entries = static_cast<std::size_t>(table_.entry_count());
+  space_ids_.resize(spaces);
+  duplicated_.resize(spaces);
+  implicit_.resize(spaces);
+  uncertain_.resize(spaces);
+  looked_up_.resize(groups);
+  missing_.resize(groups);
+  entry_ids_.resize(entries);
+  last_set_id_.assign(entries, -1);
+  group_is_set_id_.assign(groups, false);
+  group_is_whole_space_.assign(groups, false);
+  std::vector<bool> space_has_narrow_group(spaces, false);
+  for (int g = 0; g < table_.group_count(); ++g) {
+    const GroupSpec& group = table_.group(g);
+    for (std::string_view name : kSetIdGroups) {
+      if (group.name == name) group_is_set_id_[static_cast<std::size_t>(g)] = true;
+    }
+    if (group.space < 0) continue;
+    bool whole = true;
+    for (int definer : table_.definers(group.space)) {
+      whole &= std::find(group.entries.begin(), group.entries.end(), definer) !=
+               group.entries.end();
+    }
+    group_is_whole_space_[static_cast<std::size_t>(g)] = whole;
+    if (!whole) space_has_narrow_group[static_cast<std::size_t>(group.space)] = true;
+  }
+  // An entry keeps its own IDs where a group of its space takes only some
+  // of the entries that define there.
+  for (int s = 0; s < table_.space_count(); ++s) {
+    if (!space_has_narrow_group[static_cast<std::size_t>(s)]) continue;
+    for (int definer : table_.definers(s)) {
+      auto& set = entry_ids_[static_cast<std::size_t>(definer)];
+      if (!set) set = std::make_unique<IdSet>();
+    }
+  }
+}
+
+ModelCheck::~ModelCheck() = default;
+
+std::size_t ModelCheck::id_bytes() const {
+  std::size_t bytes = 0;
+  for (const auto* sets : {&space_ids_, &duplicated_, &implicit_, &looked_up_, &missing_}) {
+    for (const IdSet& set : *sets) bytes += set.bytes();
+  }
+  for (const auto& set : entry_ids_) {
+    if (set) bytes += set->bytes();
+  }
+  return bytes;
+}
+
+// Reading.
+
+void ModelCheck::read(std::string_view line, PlaceSource& at) {
+  at_ = &at;
+  if (section_ == Section::kAfter) return;
+  if (skip_include_statement(line)) return;
+  if (section_ == Section::kBulk) {
+    read_bulk(line);
+  } else {
+    read_control(line);
+  }
+}
+
+bool ModelCheck::skip_include_statement(std::string_view line) {
+  if (include_goes_on_) {
+    // A quoted name goes on up to its closing quote.
+    if (line_content(line).find('\'') != std::string_view::npos) include_goes_on_ = false;
+    return true;
+  }
+  std::size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  if (start == line.size() || upper(line[start]) != 'I') return false;
+  std::string_view rest;
+  if (first_word(line, &rest) != "INCLUDE") return false;
+  std::size_t quote = rest.find('\'');
+  include_goes_on_ = quote != std::string_view::npos &&
+                     rest.find('\'', quote + 1) == std::string_view::npos;
+  return true;
+}
+
+void ModelCheck::read_control(std::string_view line) {
+  std::string_view content = line_content(line);
+  std::string_view rest;
+  std::string word = first_word(content, &rest);
+  if (word.empty() && trimmed(content).empty()) return;
+  if (!seen_content_) {
+    seen_content_ = true;
+    // A file that starts with an entry is bulk data (an include file
+    // checked alone).
+    std::string_view text = trimmed(content);
+    std::string name = upper_text(text.substr(0, text.find_first_of(" \t,*")));
+    if (section_ == Section::kExecutive && table_.find(name) >= 0 &&
+        content.find('=') == std::string_view::npos) {
+      bulk_only_ = true;
+      section_ = Section::kBulk;
+      read_bulk(line);
+      return;
+    }
+  }
+  if (word == "CEND" && rest.empty()) {
+    seen_cend_ = true;
+    section_ = Section::kCase;
+  } else if (word == "BEGIN" && first_word(rest, nullptr) == "BULK") {
+    seen_begin_bulk_ = true;
+    section_ = Section::kBulk;
+  } else if (section_ == Section::kExecutive && word == "APP" && !references_left_out_) {
+    // An older dialect, whose fields do not all mean what they mean here.
+    references_left_out_ = true;
+    left_out_reason_ = "the executive control has an APP statement (an older dialect)";
+  }
+}
+
+void ModelCheck::read_bulk(std::string_view line) {
+  read_bulk_line(line, columns_, &line_);
+  switch (line_.kind) {
+    case BulkLine::Kind::kNothing:
+      return;
+    case BulkLine::Kind::kContinuation:
+      if (entry_.index >= 0) {
+        take_fields(line_);
+      } else if (!seen_entry_) {
+        report(Severity::kError, "continuation", "continuation line with no entry to continue");
+      }
+      return;
+    case BulkLine::Kind::kEntry:
+      break;
+  }
+  close_entry();
+  std::string_view name = line_.name;
+  if (name.size() > name_buffer_.size()) name = name.substr(0, name_buffer_.size());
+  for (std::size_t i = 0; i < name.size(); ++i) name_buffer_[i] = upper(name[i]);
+  std::string_view upper_name(name_buffer_.data(), name.size());
+  if (upper_name == "ENDDATA") {
+    seen_enddata_ = true;
+    section_ = Section::kAfter;
+    return;
+  }
+  if (upper_name == "BEGIN") {
+    // BEGIN SUPER, BEGIN BULK SUPER=n: bulk data in parts, each with IDs
+    // of its own.
+    if (!references_left_out_) {
+      references_left_out_ = true;
+      left_out_reason_ = "the bulk data is partitioned (BEGIN SUPER)";
+    }
+    return;
+  }
+  seen_entry_ = true;
+  start_entry(line_);
+  if (entry_.index >= 0) take_fields(line_);
+}
+
+void ModelCheck::start_entry(const BulkLine& line) {
+  std::string_view name(name_buffer_.data(), std::min(line.name.size(), name_buffer_.size()));
+  if (!name.empty() && name.front() == '=') {
+    // Replicated lines (= and ==) repeat the entry before with
+    // increments: the IDs they make are not read.
+    return;
+  }
+  int index = table_.find(name);
+  if (index < 0) {
+    std::string_view closest = table_.closest(name);
+    std::string message = "unknown entry ";
+    message += line.name;
+    if (!closest.empty()) {
+      message += ": did you mean ";
+      message += closest;
+      message += '?';
+    }
+    report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
+    return;
+  }
+  const EntrySpec& spec = table_.entry(index);
+  if (spec.generates && spec.known_space >= 0) {
+    std::string& why = uncertain_[static_cast<std::size_t>(spec.known_space)];
+    if (why.empty()) why = std::string(spec.name);
+  }
+  if (!spec.checked && spec.known_space < 0) {
+    if (name == "SEBULK" || name == "SECONCT" || name == "SEELT" || name == "SESET") {
+      if (!references_left_out_) {
+        references_left_out_ = true;
+        left_out_reason_ = "the deck has superelements (" + std::string(name) + ")";
+      }
+    }
+    return;
+  }
+  entry_.index = index;
+  entry_.spec = &spec;
+  entry_.name.assign(spec.name);
+  entry_.at = at_->place();
+  entry_.large = line.capacity == 4;
+}
+
+void ModelCheck::take_fields(const BulkLine& line) {
+  if (line.capacity == 4) ++entry_.large_halves;
+  for (int i = 0; i < line.count; ++i) field(entry_.next_field + i, line.fields[static_cast<std::size_t>(i)]);
+  entry_.next_field += line.capacity;
+}
+
+void ModelCheck::field(int number, std::string_view text) {
+  const EntrySpec& spec = *entry_.spec;
+  std::string_view value = trimmed(text);
+  if (number == 1) entry_.id_text.assign(value);
+  if (!spec.checked) {
+    // An entry the table does not read: its ID, where field 1 is one.
+    if (number != 1 || spec.generates) return;
+    if (form_of(value) != Form::kInteger) return;
+    std::int64_t id = integer_value(value);
+    if (id <= 0 || id > kLargestId || second_) return;
+    const auto space = static_cast<std::size_t>(spec.known_space);
+    implicit_[space].add(static_cast<std::uint32_t>(id));
+    if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) {
+      own->add(static_cast<std::uint32_t>(id));
+    }
+    return;
+  }
+  const FieldSpec* field_spec = spec.field(number);
+  if (field_spec == nullptr) return;
+  if (!value.empty() && number <= 64) entry_.given |= std::uint64_t{1} << (number - 1);
+  if (second_ && any_duplicated_) {
+    entry_.values_text += std::to_string(number);
+    entry_.values_text += '=';
+    append_compared(&entry_.values_text, value);
+  }
+  check_value(*field_spec, number, value);
+}
+
+void ModelCheck::check_value(const FieldSpec& spec, int number, std::string_view value) {
+  if (entry_.scalar_spec != nullptr && number == entry_.scalar_number + 1) {
+    settle_scalar(value);
+  }
+  Form form = form_of(value);
+  if (form == Form::kBlank) {
+    if (spec.default_from != 0 && spec.default_from < entry_.values.size() &&
+        (entry_.given >> (spec.default_from - 1) & 1)) {
+      // A blank field that takes another's value (PID: default EID).
+      std::int64_t id = entry_.values[spec.default_from];
+      if (spec.kind == FieldKind::kLookUp) {
+        settle_last_id();
+        look_up(spec, id, number);
+      }
+    }
+    return;
+  }
+  if (form == Form::kBlanksInside) {
+    report_field(number, spec, value, "holds blanks inside its value");
+    return;
+  }
+  if (form == Form::kWord) {
+    std::string word = upper_text(value);
+    for (std::string_view accepted : spec.words) {
+      if (word != accepted) continue;
+      if (accepted == "THRU" && entry_.last_id_open) {
+        entry_.thru = true;
+      } else {
+        settle_last_id();
+      }
+      return;
+    }
+  }
+  const bool range_end = entry_.thru;
+  if (!range_end) settle_last_id();
+  entry_.thru = false;
+  const bool integer = form == Form::kInteger;
+  const bool real = form == Form::kReal;
+  const std::int64_t id = integer ? integer_value(value) : 0;
+  if (integer && number < static_cast<int>(entry_.values.size())) entry_.values[static_cast<std::size_t>(number)] = id;
+  switch (spec.kind) {
+    case FieldKind::kAny:
+    case FieldKind::kWord:
+      return;
+    case FieldKind::kInteger:
+      if (integer || (real && spec.real_allowed)) return;
+      report_field(number, spec, value, real ? "is a real number: an integer is wanted"
+                                              : "is not an integer");
+      return;
+    case FieldKind::kReal:
+      if (real || (integer && spec.integer_allowed)) return;
+      if (integer) {
+        report_field(number, spec, value,
+                     "is an integer: a real number needs its decimal point (" +
+                         std::string(value) + ".)");
+      } else {
+        report_field(number, spec, value, "is not a real number");
+      }
+      return;
+    case FieldKind::kNumber:
+      if (integer || real) return;
+      report_field(number, spec, value, "is not a number");
+      return;
+    case FieldKind::kComponents:
+    case FieldKind::kComponentsOrZero: {
+      const bool zero = spec.kind == FieldKind::kComponentsOrZero;
+      if (integer && is_components(value, zero)) return;
+      report_field(number, spec, value,
+                   zero ? "is not component numbers (digits 1 to 6, none repeated) or 0"
+                        : "is not component numbers (digits 1 to 6, none repeated)");
+      return;
+    }
+    case FieldKind::kDefine:
+      if (integer) {
+        if (range_end) {
+          if (entry_.last_id < id) define_range(spec, entry_.last_id + 1, id);
+        } else {
+          define(spec, id, number);
+          if (spec.thru_allowed) {
+            entry_.last_id_spec = &spec;
+            entry_.last_id = id;
+          }
+        }
+        return;
+      }
+      if (real && spec.real_allowed) return;
+      report_field(number, spec, value, "is not an integer");
+      return;
+    case FieldKind::kLookUp:
+      if (integer) {
+        if (range_end) {
+          // A range is one range: element ranges of loads must be whole,
+          // grid point ranges need not be.
+          const GroupSpec& group = table_.group(spec.space_or_group);
+          if (second_ && group.space >= 0 &&
+              table_.space(group.space).name == "element" && id > entry_.last_id) {
+            std::int64_t first = entry_.last_id;
+            bool whole = true;
+            for (std::int64_t check = first; check <= id && whole; ++check) {
+              whole = !missing_[spec.space_or_group].contains(static_cast<std::uint32_t>(check));
+            }
+            if (!whole) report_missing(spec, number, id);
+          } else if (!second_ && group.space >= 0 &&
+                     table_.space(group.space).name == "element" && id > entry_.last_id &&
+                     id - entry_.last_id < (1 << 20)) {
+            for (std::int64_t each = entry_.last_id; each <= id; ++each) {
+              looked_up_[spec.space_or_group].add(static_cast<std::uint32_t>(each));
+            }
+          }
+          entry_.last_id_open = false;
+          return;
+        }
+        if (spec.scalar_point) {
+          entry_.scalar_spec = &spec;
+          entry_.scalar_id = id;
+          entry_.scalar_number = number;
+          return;
+        }
+        if (spec.thru_allowed) {
+          // Looked up once the next field shows it is no range's start.
+          entry_.last_id_spec = &spec;
+          entry_.last_id = id;
+          entry_.last_id_open = true;
+          entry_.scalar_number = number;
+          return;
+        }
+        look_up(spec, id, number);
+        return;
+      }
+      if (real && spec.real_allowed) return;
+      report_field(number, spec, value, "is not an integer");
+      return;
+  }
+}
+
+void ModelCheck::settle_last_id() {
+  if (!entry_.last_id_open) return;
+  entry_.last_id_open = false;
+  look_up(*entry_.last_id_spec, entry_.last_id, entry_.scalar_number);
+}
+
+void ModelCheck::settle_scalar(std::string_view component) {
+  const FieldSpec* spec = entry_.scalar_spec;
+  if (spec == nullptr) return;
+  entry_.scalar_spec = nullptr;
+  std::int64_t id = entry_.scalar_id;
+  if (id <= 0 || id > kLargestId) return;
+  if (component.empty() || component == "0") {
+    // A scalar element on component 0 or blank makes its scalar point.
+    if (!second_) {
+      const GroupSpec& group = table_.group(spec->space_or_group);
+      implicit_[static_cast<std::size_t>(group.space)].add(static_cast<std::uint32_t>(id));
+    }
+    return;
+  }
+  look_up(*spec, id, entry_.scalar_number);
+}
+
+void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
+  if (id <= 0 || id > kLargestId) {
+    report_field(number, spec, std::to_string(id), "is not an ID above 0");
+    return;
+  }
+  const auto space = static_cast<std::size_t>(spec.space_or_group);
+  const auto value = static_cast<std::uint32_t>(id);
+  if (second_) {
+    if (any_duplicated_ && duplicated_[space].contains(value)) {
+      entry_.definitions.push_back({static_cast<int>(space), id, spec.sharing});
+      entry_.duplicate_candidate = true;
+    }
+    return;
+  }
+  auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)];
+  if (spec.sharing == Sharing::kSet) {
+    std::int64_t& last = last_set_id_[static_cast<std::size_t>(entry_.index)];
+    if (last == id) return;
+    last = id;
+    space_ids_[space].add(value);
+  } else if (!space_ids_[space].add_new(value)) {
+    duplicated_[space].add(value);
+    any_duplicated_ = true;
+  }
+  if (own) own->add(value);
+}
+
+void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last) {
+  if (second_ || first <= 0 || last > kLargestId) return;
+  const auto space = static_cast<std::size_t>(spec.space_or_group);
+  // IDs of a range that were defined before are duplicates too.
+  IdSet range;
+  range.add_range(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+  IdSet again;
+  again.add_all(range);
+  again.keep_common(space_ids_[space]);
+  if (!again.empty()) {
+    duplicated_[space].add_all(again);
+    any_duplicated_ = true;
+  }
+  space_ids_[space].add_all(range);
+  if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) own->add_all(range);
+}
+
+void ModelCheck::look_up(const FieldSpec& spec, std::int64_t id, int number) {
+  if (id <= 0 || id > kLargestId) return;
+  const auto group = static_cast<std::size_t>(spec.space_or_group);
+  if (group_is_set_id_[group] && !look_up_set_ids_) return;
+  const auto value = static_cast<std::uint32_t>(id);
+  if (second_) {
+    if (missing_[group].contains(value)) report_missing(spec, number, id);
+    return;
+  }
+  looked_up_[group].add(value);
+}
+
+void ModelCheck::check_required() {
+  const EntrySpec& spec = *entry_.spec;
+  for (std::size_t i = 0; i < spec.fixed.size() && i < 64; ++i) {
+    const FieldSpec* field = spec.fixed[i];
+    if (field == nullptr || !field->required || (entry_.given >> i & 1)) continue;
+    if (field->default_from != 0 && (entry_.given >> (field->default_from - 1) & 1)) continue;
+    std::string message = entry_words();
+    message += ' ';
+    message += field_label(static_cast<int>(i) + 1, *field);
+    message += " is blank: the entry needs it";
+    report(Severity::kError, "field", std::move(message), field_label(static_cast<int>(i) + 1, *field), {},
+           nullptr, true);
+  }
+}
+
+void ModelCheck::close_entry() {
+  if (entry_.index >= 0 && entry_.spec->checked) {
+    settle_last_id();
+    settle_scalar({});
+    check_required();
+    if (entry_.large && entry_.large_halves % 2 == 1) {
+      report(Severity::kError, "field",
+             entry_words() + ": the second half line of this large-field entry is missing",
+             {}, {}, nullptr, true);
+    }
+    if (entry_.duplicate_candidate) report_duplicate();
+  }
+  entry_.index = -1;
+  entry_.spec = nullptr;
+  entry_.next_field = 1;
+  entry_.large = false;
+  entry_.large_halves = 0;
+  entry_.last_id_open = false;
+  entry_.thru = false;
+  entry_.scalar_spec = nullptr;
+  entry_.given = 0;
+  entry_.id_text.clear();
+  entry_.definitions.clear();
+  entry_.values_text.clear();
+  entry_.duplicate_candidate = false;
+}
+
+// The end of a reading.
+
+void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_file) {
+  close_entry();
+  read_whole_ = read_whole;
+  missing_file_.assign(missing_file);
+  for (int g = 0; g < table_.group_count(); ++g) {
+    const auto gi = static_cast<std::size_t>(g);
+    IdSet& wanted = looked_up_[gi];
+    if (wanted.empty()) continue;
+    const GroupSpec& group = table_.group(g);
+    if (group.space < 0) continue;
+    const auto space = static_cast<std::size_t>(group.space);
+    IdSet& missing = missing_[gi];
+    missing.add_all(wanted);
+    wanted.clear();
+    missing.remove_all(implicit_[space]);
+    if (group_is_whole_space_[gi]) {
+      missing.remove_all(space_ids_[space]);
+    } else {
+      for (int entry : group.entries) {
+        if (const auto& own = entry_ids_[static_cast<std::size_t>(entry)]) {
+          missing.remove_all(*own);
+        }
+      }
+    }
+    if (references_left_out_ || !uncertain_[space].empty()) missing.clear();
+    if (!missing.empty()) any_missing_ = true;
+  }
+  if (references_left_out_) {
+    for (IdSet& set : duplicated_) set.clear();
+    any_duplicated_ = false;
+  }
+}
+
+bool ModelCheck::wants_second_reading() const {
+  return any_missing_ || any_duplicated_ || findings_dropped_ > 0;
+}
+
+void ModelCheck::start_second_reading(FindingSink* sink) {
+  second_ = true;
+  sink_ = sink;
+  kept_.clear();
+  kept_.shrink_to_fit();
+  findings_dropped_ = 0;
+  section_ = Section::kExecutive;
+  seen_content_ = bulk_only_ = seen_cend_ = seen_begin_bulk_ = seen_enddata_ = false;
+  seen_entry_ = include_goes_on_ = false;
+  close_entry();
+}
+
+void ModelCheck::finish(FindingSink& sink, bool read_again) {
+  close_entry();
+  sink_ = &sink;
+  if (!read_again) {
+    for (Kept& kept : kept_) {
+      ModelFinding f = kept.finding;
+      f.message = kept.message;
+      f.entry = kept.entry;
+      f.field = kept.field;
+      f.value = kept.value;
+      f.first.file = kept.first_file;
+      if (f.level != Severity::kNote) ++errors_and_warnings_;
+      sink.found(f);
+    }
+    kept_.clear();
+    if (findings_dropped_ > 0) {
+      report(Severity::kNote, "model_note",
+             std::to_string(findings_dropped_) +
+                 " more findings of fields and entries are not shown: the deck could not be "
+                 "read a second time");
+    }
+    // IDs that only a second reading could place: each without a line.
+    for (int g = 0; g < table_.group_count(); ++g) {
+      const GroupSpec& group = table_.group(g);
+      missing_[static_cast<std::size_t>(g)].for_each([&](std::uint32_t id) {
+        std::int64_t value = id;
+        report(Severity::kError, "undefined",
+               std::string(table_.space(group.space).noun) + ' ' + std::to_string(id) +
+                   " is looked up but no " + name_list(group.entry_names, " or ") +
+                   " defines it",
+               {}, {}, &value);
+        return true;
+      });
+    }
+    for (int s = 0; s < table_.space_count(); ++s) {
+      duplicated_[static_cast<std::size_t>(s)].for_each([&](std::uint32_t id) {
+        std::int64_t value = id;
+        report(Severity::kError, "duplicate",
+               std::string(table_.space(s).noun) + ' ' + std::to_string(id) +
+                   " is defined more than once",
+               {}, {}, &value);
+        return true;
+      });
+    }
+  }
+  // What concerns the whole deck.
+  if (!bulk_only_) {
+    if (!seen_cend_) {
+      report(Severity::kError, "section",
+             "no CEND line: the solver finds no end of the executive control");
+    }
+    if (!seen_begin_bulk_) {
+      report(Severity::kError, "section", "no BEGIN BULK line: the deck has no bulk data");
+    } else if (!seen_enddata_) {
+      report(Severity::kWarning, "section", "no ENDDATA line at the end of the bulk data");
+    }
+  }
+  if (references_left_out_) {
+    report(Severity::kNote, "model_note",
+           "references and duplicates not checked: " + left_out_reason_);
+  }
+  for (int s = 0; s < table_.space_count(); ++s) {
+    const std::string& why = uncertain_[static_cast<std::size_t>(s)];
+    if (why.empty()) continue;
+    report(Severity::kNote, "model_note",
+           std::string("references to ") + std::string(table_.space(s).noun) +
+               "s not checked: " + why + " makes " + std::string(table_.space(s).noun) +
+               "s that are not read");
+  }
+  if (!read_whole_ && any_missing_) {
+    report(Severity::kNote, "model_note",
+           "IDs reported as defined nowhere may be defined in '" + missing_file_ +
+               "', which could not be read");
+  }
+}
+
+// Findings.
+
+std::string ModelCheck::place_text(const Place& at) const {
+  std::string text(at.file.empty() ? std::string_view(deck_name_) : at.file);
+  text += ':';
+  text += std::to_string(at.line);
+  return text;
+}
+
+std::string ModelCheck::field_label(int number, const FieldSpec& spec) const {
+  const EntrySpec& entry = *entry_.spec;
+  std::string label(spec.label);
+  if (entry.repeat_from == 0 || number < entry.repeat_from) return label;
+  // A field of the part that repeats: its label numbered by its place
+  // among the fields of that label (G1, G2, ...).
+  int before = 0;
+  for (const FieldSpec* fixed : entry.fixed) before += fixed != nullptr && fixed->label == spec.label;
+  int occurrence = before + (number - entry.repeat_from) / entry.period + 1;
+  if (!label.empty() && label.back() == 'i') label.pop_back();
+  if (label.empty() || (label.back() >= '0' && label.back() <= '9')) return label;
+  return label + std::to_string(occurrence);
+}
+
+std::string ModelCheck::entry_words() const {
+  std::string text = entry_.name;
+  if (!entry_.id_text.empty()) {
+    text += ' ';
+    text += entry_.id_text;
+  }
+  return text;
+}
+
+void ModelCheck::report_field(int number, const FieldSpec& spec, std::string_view value,
+                              std::string_view what) {
+  std::string label = field_label(number, spec);
+  std::string message = entry_words();
+  message += ' ';
+  message += label;
+  message += " = \"";
+  message += value;
+  message += "\" ";
+  message += what;
+  report(Severity::kError, "field", std::move(message), label, value);
+}
+
+void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t id) {
+  const GroupSpec& group = table_.group(spec.space_or_group);
+  std::string label = field_label(number, spec);
+  std::string message = entry_words();
+  message += ' ';
+  message += label;
+  message += " = ";
+  message += std::to_string(id);
+  // Defined, but by an entry of another kind?
+  std::string_view other;
+  for (int definer : table_.definers(group.space)) {
+    if (std::find(group.entries.begin(), group.entries.end(), definer) != group.entries.end()) {
+      continue;
+    }
+    const auto& own = entry_ids_[static_cast<std::size_t>(definer)];
+    if (own && own->contains(static_cast<std::uint32_t>(id))) {
+      other = table_.entry(definer).name;
+      break;
+    }
+  }
+  std::string_view kind = "undefined";
+  if (!other.empty()) {
+    kind = "wrong_kind";
+    message += " names ";
+    message += other;
+    message += ' ';
+    message += std::to_string(id);
+    message += ", not ";
+    message += group.entry_names.size() == 1 ? "a " : "a ";
+    message += name_list(group.entry_names, " or ");
+  } else {
+    message += " names no ";
+    message += name_list(group.entry_names, " or ");
+    message += " with ID ";
+    message += std::to_string(id);
+  }
+  report(Severity::kError, kind, std::move(message), label, {}, &id, true);
+}
+
+void ModelCheck::report_duplicate() {
+  for (const Entry::Definition& definition : entry_.definitions) {
+    auto key = std::make_pair(definition.space, definition.id);
+    auto found = first_definitions_.find(key);
+    if (found == first_definitions_.end()) {
+      first_definitions_.emplace(
+          key, FirstDefinition{entry_.at, entry_.name, entry_.values_text, definition.sharing});
+      continue;
+    }
+    const FirstDefinition& first = found->second;
+    const std::string noun(table_.space(definition.space).noun);
+    std::string message = entry_words();
+    Severity severity = Severity::kError;
+    if (first.sharing == Sharing::kMassOrRigid || definition.sharing == Sharing::kMassOrRigid) {
+      severity = Severity::kWarning;
+      message += " shares its ID with the " + first.entry + " at " + place_text(first.at) +
+                 ": mass and rigid elements should have IDs of their own";
+    } else if (first.entry == entry_.name && first.values == entry_.values_text) {
+      severity = Severity::kWarning;
+      message += " is an identical copy of the entry at " + place_text(first.at);
+    } else {
+      message += " defines " + noun + ' ' + std::to_string(definition.id) +
+                 " again, with other values than the " + first.entry + " at " +
+                 place_text(first.at);
+    }
+    std::int64_t id = definition.id;
+    report(severity, "duplicate", std::move(message), {}, {}, &id, true, &first.at);
+  }
+}
+
+void ModelCheck::report(Severity severity, std::string_view kind, std::string message,
+                        std::string_view field, std::string_view value, const std::int64_t* id,
+                        bool at_entry, const Place* first) {
+  ModelFinding f;
+  f.level = severity;
+  f.kind = kind;
+  f.message = message;
+  f.entry = entry_.index >= 0 ? std::string_view(entry_.name) : std::string_view();
+  f.field = field;
+  f.value = value;
+  if (id != nullptr) {
+    f.has_id = true;
+    f.id = *id;
+  }
+  if (first != nullptr) f.first = *first;
+  if (at_ != nullptr && kind != "section" && kind != "model_note" &&
+      !(kind == "undefined" && !at_entry && entry_.index < 0) &&
+      !(kind == "duplicate" && !at_entry)) {
+    f.at = at_entry ? entry_.at : at_->place();
+  }
+  if (sink_ != nullptr) {
+    if (severity != Severity::kNote) ++errors_and_warnings_;
+    sink_->found(f);
+    return;
+  }
+  if (kept_.size() >= kKeptFindings) {
+    ++findings_dropped_;
+    return;
+  }
+  Kept& kept = kept_.emplace_back();
+  kept.finding = f;
+  kept.message = std::move(message);
+  kept.entry.assign(f.entry);
+  kept.field.assign(field);
+  kept.value.assign(value);
+  kept.first_file.assign(f.first.file);
+}
+
+}  // namespace torvex::model

@@ -1,0 +1,221 @@
+// The model checks: every bulk data entry read field by field from the
+// table of entries (model/entries.def), the IDs it defines and looks up,
+// the duplicates, and the sections of the deck.
+//
+// The deck is read once. What the reading finds at a line (a malformed
+// field, an unknown entry name) is kept; what only the end of the reading
+// tells (an ID looked up that nothing defines, an ID defined twice) is
+// kept as sets of IDs. A deck with such findings is read a second time,
+// and only then are the lines that look those IDs up and define them
+// reported, with every other finding, in deck order.
+#ifndef TORVEX_MODEL_MODEL_CHECK_H_
+#define TORVEX_MODEL_MODEL_CHECK_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/bulk_fields.h"
+#include "checker/findings.h"
+#include "console/place.h"
+#include "model/entry_table.h"
+#include "model/id_set.h"
+
+namespace torvex::model {
+
+/// Receives the findings of the model checks as they are made.
+class FindingSink {
+ public:
+  virtual ~FindingSink() = default;
+  virtual void found(const ModelFinding& finding) = 0;
+};
+
+/// Asks the deck for the place of the line at hand, only when a finding
+/// needs it.
+class PlaceSource {
+ public:
+  virtual Place place() = 0;
+
+ protected:
+  ~PlaceSource() = default;
+};
+
+class ModelCheck {
+ public:
+  /// Findings kept from the first reading; past this many the deck is
+  /// read again for them (or, when it cannot be, the rest are counted).
+  static constexpr std::size_t kKeptFindings = 10000;
+
+  /// deck_name names the top deck in messages that point at another line.
+  explicit ModelCheck(std::string_view deck_name = {});
+  ~ModelCheck();
+  ModelCheck(const ModelCheck&) = delete;
+  ModelCheck& operator=(const ModelCheck&) = delete;
+
+  /// Whether the set IDs of case control and of the dynamic loads are
+  /// looked up here too (they are when no profile's reference checks
+  /// run).
+  void look_up_set_ids(bool on) { look_up_set_ids_ = on; }
+
+  /// Reads the next line of the deck (the start of a physical line:
+  /// pieces of a longer line are not handed over).
+  void read(std::string_view line, PlaceSource& at);
+
+  /// The first reading has ended: works out what the IDs tell. read_whole
+  /// is false when an included file could not be read, named by
+  /// missing_file.
+  void end_first_reading(bool read_whole, std::string_view missing_file);
+  /// Whether the findings need the deck read again.
+  bool wants_second_reading() const;
+  /// Starts the second reading: findings go to sink from here on.
+  void start_second_reading(FindingSink* sink);
+  /// The second reading has ended (or there was none, or it could not
+  /// be made: can_read_again false). Hands every finding not yet handed
+  /// over to sink.
+  void finish(FindingSink& sink, bool read_again);
+
+  /// Errors and warnings found, for the exit status.
+  std::uint64_t errors_and_warnings() const { return errors_and_warnings_; }
+
+  /// Bytes the ID sets take (for the benchmark's figures).
+  std::size_t id_bytes() const;
+
+ private:
+  enum class Section : std::uint8_t { kExecutive, kCase, kBulk, kAfter };
+
+  struct Kept {
+    ModelFinding finding;
+    std::string message, entry, field, value, first_file;
+  };
+
+  // One entry being read.
+  struct Entry {
+    int index = -1;  // into the table; -1 no entry, or one not read
+    const EntrySpec* spec = nullptr;
+    std::string name;      // as the table names it
+    std::string id_text;   // field 1 as written
+    Place at;              // its first line (second reading)
+    int next_field = 1;
+    bool large = false;
+    int large_halves = 0;
+    bool continued = false;  // a large-field half line marked to go on
+    // The ID looked up or defined last, which a THRU after it makes the
+    // start of a range.
+    const FieldSpec* last_id_spec = nullptr;
+    std::int64_t last_id = 0;
+    bool last_id_open = false;
+    bool thru = false;
+    // A scalar point or grid waiting for its component field.
+    const FieldSpec* scalar_spec = nullptr;
+    std::int64_t scalar_id = 0;
+    int scalar_number = 0;
+    // Values of fields that others take as their default (at most 8).
+    std::array<std::int64_t, 9> values{};
+    std::uint64_t given = 0;  // fields 1 to 64 not blank
+    // The defining fields of the entry (second reading): space, ID, kind.
+    struct Definition {
+      int space;
+      std::int64_t id;
+      Sharing sharing;
+    };
+    std::vector<Definition> definitions;
+    std::string values_text;  // every field's value, as compared
+    bool duplicate_candidate = false;
+  };
+
+  struct FirstDefinition {
+    Place at;
+    std::string entry;
+    std::string values;
+    Sharing sharing;
+  };
+
+  void read_control(std::string_view line);
+  void read_bulk(std::string_view line);
+  bool skip_include_statement(std::string_view line);
+  void start_entry(const BulkLine& line);
+  void close_entry();
+  void take_fields(const BulkLine& line);
+  void field(int number, std::string_view text);
+  void check_value(const FieldSpec& spec, int number, std::string_view value);
+  void define(const FieldSpec& spec, std::int64_t id, int number);
+  void define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last);
+  void look_up(const FieldSpec& spec, std::int64_t id, int number);
+  void settle_last_id();
+  void settle_scalar(std::string_view component);
+  void check_required();
+
+  // Findings.
+  void report(Severity severity, std::string_view kind, std::string message,
+              std::string_view field = {}, std::string_view value = {},
+              const std::int64_t* id = nullptr, bool at_entry = false,
+              const Place* first = nullptr);
+  std::string field_label(int number, const FieldSpec& spec) const;
+  std::string entry_words() const;
+  void report_field(int number, const FieldSpec& spec, std::string_view value,
+                    std::string_view what);
+  void report_missing(const FieldSpec& spec, int number, std::int64_t id);
+  void report_duplicate();
+  std::string place_text(const Place& at) const;
+
+  const EntryTable& table_;
+  std::string deck_name_;
+  bool look_up_set_ids_ = false;
+  bool second_ = false;
+  FindingSink* sink_ = nullptr;
+  PlaceSource* at_ = nullptr;
+
+  // Sections.
+  Section section_ = Section::kExecutive;
+  bool seen_content_ = false;
+  bool bulk_only_ = false;
+  bool seen_cend_ = false;
+  bool seen_begin_bulk_ = false;
+  bool seen_enddata_ = false;
+  bool seen_entry_ = false;
+  bool include_goes_on_ = false;
+  // Checks left out, and why (a partitioned bulk data, another dialect).
+  bool references_left_out_ = false;
+  std::string left_out_reason_;
+
+  Entry entry_;
+  BulkLine line_;
+  std::array<char, kColumnBytes> columns_{};
+  std::array<char, 16> name_buffer_{};
+
+  // IDs. Per space: every ID defined, the IDs defined twice, the scalar
+  // points that scalar elements make. Per entry that needs one: its IDs.
+  // Per group: the IDs looked up, then those that nothing serves.
+  std::vector<IdSet> space_ids_;
+  std::vector<IdSet> duplicated_;
+  std::vector<IdSet> implicit_;
+  std::vector<std::unique_ptr<IdSet>> entry_ids_;
+  std::vector<IdSet> looked_up_;
+  std::vector<IdSet> missing_;
+  std::vector<std::int64_t> last_set_id_;  // per entry: runs of one set
+  // Why a space's IDs cannot all be known (an entry that generates them,
+  // replicated lines), by space: empty when they can.
+  std::vector<std::string> uncertain_;
+  std::vector<bool> group_is_set_id_;
+  std::vector<bool> group_is_whole_space_;
+  bool any_missing_ = false;
+  bool any_duplicated_ = false;
+  std::map<std::pair<int, std::int64_t>, FirstDefinition> first_definitions_;
+
+  // Findings of the first reading, and what the end adds.
+  std::vector<Kept> kept_;
+  std::uint64_t findings_dropped_ = 0;
+  std::uint64_t errors_and_warnings_ = 0;
+  bool read_whole_ = true;
+  std::string missing_file_;
+  // The finding being made.
+  std::string message_, field_text_, first_file_;
+};
+
+}  // namespace torvex::model
+
+#endif  // TORVEX_MODEL_MODEL_CHECK_H_
