@@ -1,5 +1,6 @@
 #include "bench/deck_generator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,6 +88,56 @@ std::string coordinate(Random& random) {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
+// A card of eight data fields that goes on: its continuation marker in
+// columns 73 to 80.
+std::string continued(std::initializer_list<std::string> fields) {
+  std::string card = fixed(fields);
+  card.resize(72, ' ');
+  return card + "+";
+}
+
+// IDs of the point mass and its links, of six digits so that the
+// dialogue's tokens stay apart; the mesh's numbering steps over them.
+constexpr std::uint64_t kMassNodeId = 900001;
+constexpr const char* kMassNode = "900001";
+constexpr const char* kMassElement = "700001";
+constexpr const char* kLinkElements[] = {"800001", "800002"};
+bool taken_element_id(std::uint64_t id) {
+  return id == 700001 || id == 800001 || id == 800002;
+}
+
+// The properties of each element family: 40 of each kind, from its base.
+constexpr std::uint32_t kShellProperties = 1;
+constexpr std::uint32_t kBarProperties = 101;
+constexpr std::uint32_t kRodProperties = 141;
+constexpr std::uint32_t kBeamProperties = 201;
+constexpr std::uint32_t kSpringProperties = 301;
+constexpr std::uint32_t kBushProperties = 401;
+constexpr std::uint32_t kSolidProperty = 50;
+constexpr std::uint32_t kPropertiesPerKind = 40;
+constexpr std::uint32_t kMaterials = 5;
+
+// The properties and materials every element of the mesh names, each
+// defined once.
+void properties(DeckWriter& deck) {
+  for (std::uint32_t m = 1; m <= kMaterials; ++m) {
+    deck.line(fixed({"MAT1", number(m), "2.1E5", "", "0.3", "7.85E-9"}));
+  }
+  for (std::uint32_t i = 0; i < kPropertiesPerKind; ++i) {
+    std::string material = number(1 + i % kMaterials);
+    deck.line(fixed({"PSHELL", number(kShellProperties + i), material, "1.5", material}));
+    deck.line(fixed({"PBAR", number(kBarProperties + i), material, "12.0", "10.0", "10.0",
+                     "20.0"}));
+    deck.line(fixed({"PROD", number(kRodProperties + i), material, "3.0"}));
+    deck.line(fixed({"PBEAM", number(kBeamProperties + i), material, "12.0", "10.0", "10.0",
+                     "", "20.0"}));
+    deck.line(fixed({"PELAS", number(kSpringProperties + i), "1.0E+4"}));
+    deck.line(fixed({"PBUSH", number(kBushProperties + i), "K", "1.0E+4", "1.0E+4",
+                     "1.0E+4", "1.0E+3", "1.0E+3", "1.0E+3"}));
+  }
+  deck.line(fixed({"PSOLID", number(kSolidProperty), "1"}));
+}
+
 void case_control(DeckWriter& deck, bool transient) {
   deck.line("$ Generated deck for the torvex benchmark");
   deck.line("$ Full-vehicle body in white with a lumped instrument mass");
@@ -101,7 +152,7 @@ void case_control(DeckWriter& deck, bool transient) {
   deck.line("DLOAD = 30");
   deck.line("SDAMPING = 40");
   deck.line("SPC = 1");
-  deck.line("SET 1 = 900001");
+  deck.line(std::string("SET 1 = ") + kMassNode);
   deck.line(transient ? "ACCELERATION(SORT1,PRINT) = 1"
                       : "ACCELERATION(SORT1,PRINT,PHASE) = 1");
   deck.line("BEGIN BULK");
@@ -117,16 +168,19 @@ void case_control(DeckWriter& deck, bool transient) {
   }
   deck.line(fixed({"TABDMP1", "40", "CRIT"}));
   deck.line(fixed({"+", "0.0", "0.02", "1000.0", "0.02", "ENDT"}));
-  deck.line(fixed({"RLOAD2", "31", "35", "", "", "37"}));
+  // The frequency-response load is the set that DLOAD selects; the
+  // transient deck holds an RLOAD2 too, of another set.
+  deck.line(fixed({"RLOAD2", transient ? "31" : "30", "35", "", "", "37"}));
   deck.line(fixed({"TABLED1", "37"}));
   deck.line(fixed({"+", "0.0", "1.0", "2000.0", "1.0", "ENDT"}));
-  deck.line(fixed({"FORCE", "35", "900001", "0", "1.0", "0.0", "0.0", "1.0"}));
+  deck.line(fixed({"FORCE", "35", kMassNode, "0", "1.0", "0.0", "0.0", "1.0"}));
   deck.line("$ Constraint of the suspension mounts");
   for (int i = 1; i <= 4; ++i) {
     deck.line(fixed({"SPC", "1", number(100 * i), "123456"}));
   }
-  deck.line(fixed({"RBE2", "800001", "900001", "123456", "101", "102", "103"}));
-  deck.line(fixed({"RBE2", "800002", "900001", "3", "104"}));
+  deck.line(fixed({"RBE2", kLinkElements[0], kMassNode, "123456", "101", "102", "103"}));
+  deck.line(fixed({"RBE2", kLinkElements[1], kMassNode, "3", "104"}));
+  properties(deck);
 }
 
 // One element of a family, on the grid points from g on: its card and
@@ -135,7 +189,9 @@ void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
                    std::uint64_t id, Random& random) {
   std::string e = number(id);
   auto n = [&](std::uint64_t offset) { return number(g + offset); };
-  std::string property = number(1 + random.below(40));
+  std::uint32_t pick = random.below(kPropertiesPerKind);
+  auto property_of = [&](std::uint32_t base) { return number(base + pick); };
+  std::string property = property_of(kShellProperties);
   if (family == "shells") {
     if (random.below(10) < 8) {
       deck.line(fixed({"CQUAD4", e, property, n(0), n(1), n(101), n(100)}));
@@ -144,31 +200,35 @@ void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
     }
   } else if (family == "bars") {
     if (random.below(2) == 0) {
-      deck.line(fixed({"CBAR", e, property, n(0), n(1), "0.0", "1.0", "0.0"}));
+      deck.line(fixed({"CBAR", e, property_of(kBarProperties), n(0), n(1), "0.0", "1.0",
+                       "0.0"}));
     } else {
-      deck.line(fixed({"CROD", e, property, n(0), n(1)}));
+      deck.line(fixed({"CROD", e, property_of(kRodProperties), n(0), n(1)}));
     }
   } else if (family == "beams") {
-    deck.line(fixed({"CBEAM", e, property, n(0), n(1), "0.0", "0.0", "1.0", "+"}));
-    deck.line(fixed({"+", "", "", "", "0.0", "0.0", "12.5"}));
+    deck.line(continued({"CBEAM", e, property_of(kBeamProperties), n(0), n(1), "0.0", "0.0",
+                         "1.0", ""}));
+    deck.line(fixed({"+", "", "", "0.0", "0.0", "12.5"}));
   } else if (family == "springs") {
     if (random.below(2) == 0) {
-      deck.line(fixed({"CELAS1", e, property, n(0), "1", n(1), "1"}));
+      deck.line(fixed({"CELAS1", e, property_of(kSpringProperties), n(0), "1", n(1), "1"}));
     } else {
       deck.line(fixed({"CELAS2", e, "1.5E+4", n(0), "3", n(1), "3"}));
     }
   } else if (family == "bushings") {
-    deck.line(fixed({"CBUSH", e, property, n(0), n(1), "", "", "", "0"}));
+    deck.line(fixed({"CBUSH", e, property_of(kBushProperties), n(0), n(1), "", "", "", "0"}));
   } else if (family == "solids") {
     std::uint32_t kind = random.below(3);
+    std::string solid = number(kSolidProperty);
     if (kind == 0) {
-      deck.line(fixed({"CTETRA", e, "50", n(0), n(1), n(101), n(10000)}));
+      deck.line(fixed({"CTETRA", e, solid, n(0), n(1), n(101), n(10000)}));
     } else if (kind == 1) {
       deck.line(
-          fixed({"CPENTA", e, "50", n(0), n(1), n(101), n(10000), n(10001), n(10101)}));
+          fixed({"CPENTA", e, solid, n(0), n(1), n(101), n(10000), n(10001), n(10101)}));
     } else {
-      deck.line(fixed({"CHEXA", e, "50", n(0), n(1), n(101), n(100), n(10000), "+"}));
-      deck.line(fixed({"+", n(10001), n(10101), n(10100)}));
+      deck.line(continued({"CHEXA", e, solid, n(0), n(1), n(101), n(100), n(10000),
+                           n(10001)}));
+      deck.line(fixed({"+", n(10101), n(10100)}));
     }
   } else {  // rigid
     std::uint32_t kind = random.below(3);
@@ -212,57 +272,79 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
 
   std::uint64_t grid = 1;
   std::uint64_t element = 1;
+  // Properties and materials of the body's lines: each ID once, above
+  // those the elements name.
+  std::uint64_t property = 1000;
+  std::uint64_t material = 1000;
+  // The highest grid point an element names: every one is defined, some
+  // after the elements that name them.
+  std::uint64_t highest = 0;
+  auto corner = [&](std::uint64_t reach) {
+    std::uint64_t g = random.below(static_cast<std::uint32_t>(grid)) + 1;
+    highest = std::max(highest, g + reach);
+    return g;
+  };
+  auto grid_line = [&](Random& r) {
+    deck.line(fixed({"GRID", number(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
+  };
+  // The next grid point and element of the mesh, past the point mass's.
+  auto step = [&] {
+    if (grid == kMassNodeId) ++grid;
+    while (taken_element_id(element)) ++element;
+  };
   while (deck.size() + 512 < shape.bytes) {
     std::uint32_t pick = random.below(1000);
+    step();
     if (shape.report_heavy && pick < 100) {
       deck.line(fixed({"SPC", "1", number(grid), "123456"}));
     } else if (pick < 520) {
-      deck.line(fixed({"GRID", number(grid++), "", coordinate(random), coordinate(random),
-                       coordinate(random)}));
+      grid_line(random);
     } else if (pick < 920 && shape.elements != "shells") {
-      std::uint64_t g = random.below(static_cast<std::uint32_t>(grid)) + 1;
+      std::uint64_t g = corner(10101);
       element_cards(deck, family(shape.elements, random), g, element++, random);
     } else if (pick < 800) {
-      std::uint64_t g = random.below(static_cast<std::uint32_t>(grid)) + 1;
+      std::uint64_t g = corner(101);
       deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)),
                        number(g), number(g + 1), number(g + 101), number(g + 100)}));
     } else if (pick < 880) {
-      std::uint64_t g = random.below(static_cast<std::uint32_t>(grid)) + 1;
+      std::uint64_t g = corner(100);
       deck.line(fixed({"CTRIA3", number(element++), number(1 + random.below(40)),
                        number(g), number(g + 1), number(g + 100)}));
     } else if (pick < 920) {
-      std::uint64_t g = random.below(static_cast<std::uint32_t>(grid)) + 1;
-      deck.line(fixed({"CHEXA", number(element++), "50", number(g), number(g + 1),
-                       number(g + 101), number(g + 100), number(g + 10000), "+"}));
-      deck.line(fixed({"+", number(g + 10001), number(g + 10101), number(g + 10100)}));
+      std::uint64_t g = corner(10101);
+      deck.line(continued({"CHEXA", number(element++), "50", number(g), number(g + 1),
+                           number(g + 101), number(g + 100), number(g + 10000),
+                           number(g + 10001)}));
+      deck.line(fixed({"+", number(g + 10101), number(g + 10100)}));
     } else if (pick < 950) {
       // Free field: commas, no columns.
       deck.line("GRID," + number(grid++) + ",," + coordinate(random) + "," +
                 coordinate(random) + "," + coordinate(random));
     } else if (pick < 970) {
-      // Large field: 16-column fields and a continuation.
+      // Large field: 16-column fields and a continuation, whose marker
+      // fits its 8 columns.
       char card[128];
+      unsigned long long marker = grid % 1000000;
       std::snprintf(card, sizeof card, "GRID*   %-16s%-16s%-16.9E%-16.9E*G%llu",
                     number(grid).c_str(), "", (random.unit() - 0.5) * 2000,
-                    (random.unit() - 0.5) * 2000, static_cast<unsigned long long>(grid));
+                    (random.unit() - 0.5) * 2000, marker);
       deck.line(card);
-      std::snprintf(card, sizeof card, "*G%-6llu%-16.9E",
-                    static_cast<unsigned long long>(grid), (random.unit() - 0.5) * 2000);
+      std::snprintf(card, sizeof card, "*G%-6llu%-16.9E", marker,
+                    (random.unit() - 0.5) * 2000);
       deck.line(card);
       ++grid;
     } else if (pick < 985) {
       deck.line("$ Panel " + number(element) + ": spot welds and adhesive lines");
     } else if (pick < 995) {
-      deck.line(
-          fixed({"PSHELL", number(1 + random.below(40)), number(1 + random.below(5)),
-                 coordinate(random), number(1 + random.below(5))}));
+      deck.line(fixed({"PSHELL", number(property++), number(1 + random.below(5)),
+                       coordinate(random), number(1 + random.below(5))}));
     } else {
-      deck.line(
-          fixed({"MAT1", number(1 + random.below(5)), "2.1E5", "", "0.3", "7.85E-9"}));
+      deck.line(fixed({"MAT1", number(material++), "2.1E5", "", "0.3", "7.85E-9"}));
     }
   }
-  deck.line(fixed({"GRID", "900001", "", "1520.0", "0.0", "610.0"}));
-  deck.line(fixed({"CONM2", "700001", "900001", "0", "0.0025"}));
+  for (step(); grid <= highest; step()) grid_line(random);
+  deck.line(fixed({"GRID", kMassNode, "", "1520.0", "0.0", "610.0"}));
+  deck.line(fixed({"CONM2", kMassElement, kMassNode, "0", "0.0025"}));
   deck.line("ENDDATA");
   deck.flush();
   return !deck.failed() && std::fflush(out) == 0;

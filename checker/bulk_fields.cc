@@ -74,6 +74,7 @@ void read_fixed_field(std::string_view content, BulkLine* out) {
     out->fields[count++] = data.substr(at, width);
   }
   out->count = count;
+  out->marked = content.size() > 72 && !trimmed(content.substr(72, 8)).empty();
 }
 
 }  // namespace
@@ -83,6 +84,7 @@ void read_bulk_line(std::string_view line, std::array<char, kColumnBytes>& colum
   std::string_view content = line_content(line);
   out->fields = {};
   out->count = 0;
+  out->marked = false;
   if (trimmed(content).empty()) {
     out->kind = BulkLine::Kind::kNothing;
     out->name = {};

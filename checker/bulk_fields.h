@@ -31,6 +31,8 @@ struct BulkLine {
   int capacity = 8;
   /// The fields the line has, at most capacity; the rest are blank.
   int count = 0;
+  /// A fixed-field line whose columns 73 to 80 hold a continuation marker.
+  bool marked = false;
   std::array<std::string_view, 8> fields{};
 };
 

@@ -261,16 +261,13 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
   std::uint64_t blocks_sampled = 0;
   std::uint64_t new_blocks = 0;
   std::string_view line;
-  DeckPlaces<DeckType> places(deck);
   auto pairs = [&] {
-    // The model checks read every line.
-    if (model != nullptr) return static_cast<const PairSet*>(nullptr);
     if constexpr (kReferences) {
       if (references.wants_every_line()) return static_cast<const PairSet*>(nullptr);
     }
     return filter.pairs();
   };
-  while (deck.next_line_with(pairs(), &line)) {
+  auto sample = [&] {
     if (deck.blocks_read() != blocks_sampled) {
       blocks_sampled = deck.blocks_read();
       if (new_blocks++ % kBlocksPerSample == 0) {
@@ -279,6 +276,38 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
         filter = KeywordFilter(interest, &seen);
       }
     }
+  };
+  if (model != nullptr) {
+    // The model checks and the reference checks read every line; the
+    // report's keywords are matched only on the lines where the search
+    // found a place, its keywords alone searched for.
+    keywords_of_interest(state, &interest);
+    filter = KeywordFilter(interest, &seen);
+    DeckPlaces<DeckType> places(deck);
+    bool marked = false;
+    while (deck.next_line_marked(filter.pairs(), &line, &marked)) {
+      sample();
+      record_include_failures(deck, record);
+      bool search_changed = false;
+      if (marked) {
+        Place at;
+        if constexpr (Writer::kNeedsLines) at = deck.place();
+        search_changed = read_line(line, at, matcher, deck.tokens(), writer, state, record);
+        if (search_changed) matcher = LineMatcher(state);
+      }
+      if (deck.line_starts_physical_line()) {
+        if constexpr (kReferences) references.read(line, [&] { return deck.place(); });
+        model->read(line, places);
+      }
+      if (search_changed) {
+        // Fewer keywords: the places found ahead still hold every one.
+        keywords_of_interest(state, &interest);
+        filter = KeywordFilter(interest, &seen);
+      }
+    }
+  }
+  while (model == nullptr && deck.next_line_with(pairs(), &line)) {
+    sample();
     record_include_failures(deck, record);
     Place at;
     if constexpr (Writer::kNeedsLines) at = deck.place();
@@ -294,8 +323,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
         search_changed = true;
       }
     }
-    if (model != nullptr && deck.line_starts_physical_line()) model->read(line, places);
-    if (search_changed && model == nullptr) {
+    if (search_changed) {
       search_for();
       filter = KeywordFilter(interest, &seen);
     }

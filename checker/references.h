@@ -132,6 +132,10 @@ class ReferenceCheck {
   }
   template <class PlaceOf>
   void read_bulk(std::string_view line, PlaceOf& at) {
+    if (!entry_open_ && !line.empty() && starts_other_entry(line.front())) {
+      repeated_size_ = 0;
+      return;
+    }
     if (repeats_definition(line)) {
       entry_open_ = false;
       return;
@@ -148,6 +152,15 @@ class ReferenceCheck {
     if (entry_looks_up_) entry_at_ = at();
     take_fields();
     keep_for_repeats(line);
+  }
+
+  // Whether a line that starts with c starts an entry of a kind not read
+  // here: a letter that no name read here (nor ENDDATA) starts with.
+  static bool starts_other_entry(char c) {
+    c = static_cast<char>(c | 0x20);
+    if (c < 'a' || c > 'z') return false;
+    return c != 'd' && c != 'e' && c != 'f' && c != 'l' && c != 'm' && c != 'p' &&
+           c != 'r' && c != 's' && c != 't';
   }
 
   // Whether line starts as the last entry that defined an ID and did no

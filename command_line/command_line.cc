@@ -89,7 +89,7 @@ void check(Run& run, const std::optional<Profile>& profile, DeckType& deck, Writ
   if (!profile) {
     ModelFinding finding;
     finding.level = Severity::kNote;
-    finding.kind = "model_note";
+    finding.kind = "no_report";
     finding.message = note;
     writer.write(finding);
     model.look_up_set_ids(true);

@@ -120,6 +120,7 @@ bool Deck::open_descriptor(int fd, std::string* reason) {
 }
 
 void Deck::rewind() {
+  forget_marks();
   lines_before_ = 0;
   counted_ = line_start_ = 0;
   first_is_line_start_ = true;
@@ -311,6 +312,27 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     pos_ = stop;
     return true;
   }
+}
+
+bool Deck::next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked) {
+  if (!next_line_with(nullptr, line)) return false;
+  if (pairs == nullptr) {
+    *marked = true;
+    return true;
+  }
+  const std::uint64_t start = buffer_offset_ + line_start_;
+  const std::uint64_t stop = start + line->size();
+  if (next_mark_ < start || stop > searched_to_) {
+    // Search from the line's start to the end of the bytes at hand; a
+    // line that goes on past them is searched again once it is whole.
+    constexpr LetterPair kIncludeLetters{'u', 'd'};
+    const LetterPair letters = find_includes_ ? kIncludeLetters : LetterPair{};
+    std::size_t found = pairs->find(buffer_ + line_start_, end_ - line_start_, letters);
+    next_mark_ = start + found;
+    searched_to_ = buffer_offset_ + end_;
+  }
+  *marked = next_mark_ < stop;
+  return true;
 }
 
 LineNumber Deck::line_number_of(std::uint64_t stop) const {

@@ -65,6 +65,16 @@ class Deck {
   /// the caller decides what the line holds.
   bool next_line_with(const PairSet* pairs, std::string_view* line);
 
+  /// The next line, every line, and in *marked whether it may hold one of
+  /// the sequences of *pairs (always true when pairs is null): for a
+  /// reader that looks at every line but matches keywords only where
+  /// the search found a place. The search runs ahead over the bytes at
+  /// hand. A set of pairs that finds fewer places than the one before
+  /// may be given at any time; one that finds more needs forget_marks().
+  bool next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked);
+  /// The places found ahead are searched for again.
+  void forget_marks() { next_mark_ = searched_to_ = 0; }
+
   /// Positions the deck at its first byte again. A deck that cannot seek
   /// goes back to what hold_start() kept; had it let bytes go, reading
   /// fails (ESPIPE).
@@ -156,6 +166,10 @@ class Deck {
   bool first_is_line_start_ = true;
   // Whether lines that may be INCLUDE statements are handed out.
   bool find_includes_ = false;
+  // next_line_marked(): the file offset of the next place found, and the
+  // offset up to which the search has run.
+  std::uint64_t next_mark_ = 0;
+  std::uint64_t searched_to_ = 0;
   TokenFields tokens_;
   // The bytes at hand: storage_, or a view of the file in place.
   const char* buffer_ = storage_;

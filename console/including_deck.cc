@@ -119,11 +119,21 @@ void IncludingDeck::open_include() {
 }
 
 bool IncludingDeck::next_line_with(const PairSet* pairs, std::string_view* line) {
+  return next_line_of(pairs, line, nullptr);
+}
+
+bool IncludingDeck::next_line_marked(const PairSet* pairs, std::string_view* line,
+                                     bool* marked) {
+  return next_line_of(pairs, line, marked);
+}
+
+bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line, bool* marked) {
   for (;;) {
     if (open_next_) open_include();
     Deck& deck = current();
     if (name_goes_on_) {
       // A quoted name that goes on: every line up to the closing quote.
+      if (marked != nullptr) *marked = true;
       if (deck.next_line(line)) {
         if (continue_include_name(*line, &include_name_)) {
           name_goes_on_ = false;
@@ -133,7 +143,8 @@ bool IncludingDeck::next_line_with(const PairSet* pairs, std::string_view* line)
       }
       name_goes_on_ = false;
       if (!deck.failed()) fail_include("the file ends before the name's closing quote");
-    } else if (deck.next_line_with(pairs, line)) {
+    } else if (marked != nullptr ? deck.next_line_marked(pairs, line, marked)
+                                 : deck.next_line_with(pairs, line)) {
       if (deck.line_starts_physical_line()) {
         Statement statement = read_include_statement(*line, &include_name_);
         if (statement != Statement::kNone) {

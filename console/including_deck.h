@@ -54,6 +54,8 @@ class IncludingDeck {
   /// As Deck::next_line_with, across the files; statement lines are
   /// handed out whatever the pairs.
   bool next_line_with(const PairSet* pairs, std::string_view* line);
+  /// As Deck::next_line_marked, across the files.
+  bool next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked);
   /// Whether the line handed out last starts a physical line of its file.
   bool line_starts_physical_line() const {
     return decks_[frames_.size() - 1]->line_starts_physical_line();
@@ -105,6 +107,7 @@ class IncludingDeck {
   };
 
   Deck& current() { return *decks_[frames_.size() - 1]; }
+  bool next_line_of(const PairSet* pairs, std::string_view* line, bool* marked);
   void note_statement();
   void open_include();
   void fail_include(std::string reason);

@@ -219,6 +219,9 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
     }
   }
   for (auto [at, spec] : placed) {
+    if (spec->required && at <= 64 && (entry.repeat_from == 0 || at < entry.repeat_from)) {
+      entry.required_mask |= std::uint64_t{1} << (at - 1);
+    }
     if (entry.repeat_from != 0 && at >= entry.repeat_from) {
       entry.unit[static_cast<std::size_t>(at - entry.repeat_from)] = spec;
     } else {

@@ -67,6 +67,8 @@ struct EntrySpec {
   int known_space = -1;
   bool generates = false;
   bool defines = false;  // some field defines an ID
+  /// Fields 1 to 64 that must not be blank, one bit each.
+  std::uint64_t required_mask = 0;
 
   /// The spec of data field number (from 1), or null.
   const FieldSpec* field(int number) const {

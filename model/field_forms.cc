@@ -27,6 +27,36 @@ std::string_view trimmed(std::string_view field) {
   return field;
 }
 
+FieldValue scan_field(std::string_view field) {
+  const char* p = field.data();
+  const char* end = p + field.size();
+  while (p < end && is_blank(*p)) ++p;
+  while (end > p && is_blank(end[-1])) --end;
+  FieldValue result;
+  result.text = {p, static_cast<std::size_t>(end - p)};
+  if (p == end) return result;
+  const char* q = p;
+  bool negative = false;
+  if (*q == '+' || *q == '-') {
+    negative = *q == '-';
+    ++q;
+  }
+  const char* digits_start = q;
+  std::int64_t value = 0;
+  while (q < end && is_digit(*q) && q - digits_start < 18) {
+    value = value * 10 + (*q - '0');
+    ++q;
+  }
+  if (q == end && q > digits_start) {
+    result.form = Form::kInteger;
+    result.integer = negative ? -value : value;
+    return result;
+  }
+  result.form = form_of(result.text);
+  if (result.form == Form::kInteger) result.integer = integer_value(result.text);
+  return result;
+}
+
 Form form_of(std::string_view value) {
   if (value.empty()) return Form::kBlank;
   for (char c : value) {

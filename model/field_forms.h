@@ -18,6 +18,17 @@ enum class Form : std::uint8_t {
   kMalformed,     // anything else: 1.0.0  1.0EE3  1E3
 };
 
+/// A field read once: its text without the blanks around it, its form,
+/// and its value when it is an integer.
+struct FieldValue {
+  std::string_view text;
+  Form form = Form::kBlank;
+  std::int64_t integer = 0;
+};
+
+/// Reads a field in one pass (integers, the most common, at once).
+FieldValue scan_field(std::string_view field);
+
 /// The field's text without the blanks around it.
 std::string_view trimmed(std::string_view field);
 

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include <cstring>
+
+#include "console/byte_masks.h"
 #include "model/field_forms.h"
 
 namespace torvex::model {
@@ -170,7 +173,9 @@ void ModelCheck::read_control(std::string_view line) {
     // checked alone).
     std::string_view text = trimmed(content);
     std::string name = upper_text(text.substr(0, text.find_first_of(" \t,*")));
-    if (section_ == Section::kExecutive && table_.find(name) >= 0 &&
+    const bool continuation = content.front() == '+' || content.front() == '*';
+    if (section_ == Section::kExecutive &&
+        (continuation || table_.find(name) >= 0) &&
         content.find('=') == std::string_view::npos) {
       bulk_only_ = true;
       section_ = Section::kBulk;
@@ -191,8 +196,57 @@ void ModelCheck::read_control(std::string_view line) {
   }
 }
 
+bool ModelCheck::read_plain_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.size() > 80 || line.empty()) return false;
+  // The line in columns 1 to 80, blanks after its end.
+  std::memcpy(plain_.data(), line.data(), line.size());
+  std::memset(plain_.data() + line.size(), ' ', plain_.size() - line.size());
+  for (std::size_t at = 0; at < line.size(); at += 16) {
+    if (equal_mask_16(plain_.data() + at, ',') | equal_mask_16(plain_.data() + at, '\t') |
+        equal_mask_16(plain_.data() + at, '$')) {
+      // Only what stands before the line's end counts.
+      std::uint32_t bits = equal_mask_16(plain_.data() + at, ',') |
+                           equal_mask_16(plain_.data() + at, '\t') |
+                           equal_mask_16(plain_.data() + at, '$');
+      if (line.size() - at >= 16 || (bits & ((1u << (line.size() - at)) - 1)) != 0) {
+        return false;
+      }
+    }
+  }
+  const char* columns = plain_.data();
+  const char first = columns[0];
+  bool blank_name = true;
+  for (int i = 0; i < 8; ++i) blank_name &= columns[i] == ' ';
+  line_.count = 0;
+  if (first == '+' || first == '*' || blank_name) {
+    line_.kind = BulkLine::Kind::kContinuation;
+    line_.name = {};
+    line_.capacity = first == '*' ? 4 : 8;
+  } else {
+    line_.kind = BulkLine::Kind::kEntry;
+    std::size_t size = 8;
+    while (size > 0 && columns[size - 1] == ' ') --size;
+    bool large = columns[size - 1] == '*';
+    if (large) {
+      --size;
+      while (size > 0 && columns[size - 1] == ' ') --size;
+    }
+    line_.name = {columns, size};
+    line_.capacity = large ? 4 : 8;
+  }
+  line_.marked = line.size() > 72 && std::memcmp(columns + 72, "        ", 8) != 0;
+  const std::size_t width = line_.capacity == 4 ? 16 : 8;
+  const std::size_t data = line.size() > 8 ? std::min<std::size_t>(line.size(), 72) - 8 : 0;
+  line_.count = static_cast<int>((data + width - 1) / width);
+  for (int i = 0; i < line_.count; ++i) {
+    line_.fields[static_cast<std::size_t>(i)] = {columns + 8 + width * static_cast<std::size_t>(i), width};
+  }
+  return true;
+}
+
 void ModelCheck::read_bulk(std::string_view line) {
-  read_bulk_line(line, columns_, &line_);
+  if (!read_plain_line(line)) read_bulk_line(line, columns_, &line_);
   switch (line_.kind) {
     case BulkLine::Kind::kNothing:
       return;
@@ -206,8 +260,12 @@ void ModelCheck::read_bulk(std::string_view line) {
     case BulkLine::Kind::kEntry:
       break;
   }
+  entry_line(line_);
+}
+
+void ModelCheck::entry_line(const BulkLine& bulk_line) {
   close_entry();
-  std::string_view name = line_.name;
+  std::string_view name = bulk_line.name;
   if (name.size() > name_buffer_.size()) name = name.substr(0, name_buffer_.size());
   for (std::size_t i = 0; i < name.size(); ++i) name_buffer_[i] = upper(name[i]);
   std::string_view upper_name(name_buffer_.data(), name.size());
@@ -216,7 +274,8 @@ void ModelCheck::read_bulk(std::string_view line) {
     section_ = Section::kAfter;
     return;
   }
-  if (upper_name == "BEGIN") {
+  if (upper_name.starts_with("BEGIN") &&
+      (upper_name.size() == 5 || upper_name[5] == ' ' || upper_name[5] == '\t')) {
     // BEGIN SUPER, BEGIN BULK SUPER=n: bulk data in parts, each with IDs
     // of its own.
     if (!references_left_out_) {
@@ -226,8 +285,8 @@ void ModelCheck::read_bulk(std::string_view line) {
     return;
   }
   seen_entry_ = true;
-  start_entry(line_);
-  if (entry_.index >= 0) take_fields(line_);
+  start_entry(bulk_line);
+  if (entry_.index >= 0) take_fields(bulk_line);
 }
 
 void ModelCheck::start_entry(const BulkLine& line) {
@@ -235,9 +294,22 @@ void ModelCheck::start_entry(const BulkLine& line) {
   if (!name.empty() && name.front() == '=') {
     // Replicated lines (= and ==) repeat the entry before with
     // increments: the IDs they make are not read.
+    if (last_index_ >= 0) {
+      for (const FieldSpec& spec : table_.entry(last_index_).storage) {
+        if (spec.kind != FieldKind::kDefine) continue;
+        std::string& why = uncertain_[spec.space_or_group];
+        if (why.empty()) why = "a replicated line (=)";
+      }
+    }
     return;
   }
-  int index = table_.find(name);
+  const std::uint64_t key = name_key(name);
+  int index = last_index_;
+  if (key != last_key_ || key == 0) {
+    index = table_.find(name);
+    last_key_ = key;
+    last_index_ = index;
+  }
   if (index < 0) {
     std::string_view closest = table_.closest(name);
     std::string message = "unknown entry ";
@@ -266,26 +338,31 @@ void ModelCheck::start_entry(const BulkLine& line) {
   }
   entry_.index = index;
   entry_.spec = &spec;
-  entry_.name.assign(spec.name);
-  entry_.at = at_->place();
+  entry_.name = spec.name;
+  if (second_ || place_each_entry_) entry_.at = at_->place();
   entry_.large = line.capacity == 4;
 }
 
 void ModelCheck::take_fields(const BulkLine& line) {
-  if (line.capacity == 4) ++entry_.large_halves;
+  // A large-field line marked to go on announces its second half.
+  entry_.continued = line.capacity == 4 && line.marked;
   for (int i = 0; i < line.count; ++i) field(entry_.next_field + i, line.fields[static_cast<std::size_t>(i)]);
   entry_.next_field += line.capacity;
 }
 
 void ModelCheck::field(int number, std::string_view text) {
   const EntrySpec& spec = *entry_.spec;
-  std::string_view value = trimmed(text);
-  if (number == 1) entry_.id_text.assign(value);
+  if (!spec.checked && number != 1) return;
+  const FieldValue scanned = scan_field(text);
+  std::string_view value = scanned.text;
+  if (number == 1) {
+    entry_.id_size = static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
+    std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
+  }
   if (!spec.checked) {
     // An entry the table does not read: its ID, where field 1 is one.
-    if (number != 1 || spec.generates) return;
-    if (form_of(value) != Form::kInteger) return;
-    std::int64_t id = integer_value(value);
+    if (spec.generates || scanned.form != Form::kInteger) return;
+    std::int64_t id = scanned.integer;
     if (id <= 0 || id > kLargestId || second_) return;
     const auto space = static_cast<std::size_t>(spec.known_space);
     implicit_[space].add(static_cast<std::uint32_t>(id));
@@ -302,14 +379,15 @@ void ModelCheck::field(int number, std::string_view text) {
     entry_.values_text += '=';
     append_compared(&entry_.values_text, value);
   }
-  check_value(*field_spec, number, value);
+  check_value(*field_spec, number, scanned);
 }
 
-void ModelCheck::check_value(const FieldSpec& spec, int number, std::string_view value) {
+void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue& field) {
+  const std::string_view value = field.text;
   if (entry_.scalar_spec != nullptr && number == entry_.scalar_number + 1) {
     settle_scalar(value);
   }
-  Form form = form_of(value);
+  const Form form = field.form;
   if (form == Form::kBlank) {
     if (spec.default_from != 0 && spec.default_from < entry_.values.size() &&
         (entry_.given >> (spec.default_from - 1) & 1)) {
@@ -343,7 +421,7 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, std::string_view
   entry_.thru = false;
   const bool integer = form == Form::kInteger;
   const bool real = form == Form::kReal;
-  const std::int64_t id = integer ? integer_value(value) : 0;
+  const std::int64_t id = integer ? field.integer : 0;
   if (integer && number < static_cast<int>(entry_.values.size())) entry_.values[static_cast<std::size_t>(number)] = id;
   switch (spec.kind) {
     case FieldKind::kAny:
@@ -406,7 +484,7 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, std::string_view
             for (std::int64_t check = first; check <= id && whole; ++check) {
               whole = !missing_[spec.space_or_group].contains(static_cast<std::uint32_t>(check));
             }
-            if (!whole) report_missing(spec, number, id);
+            if (!whole) report_range(spec, number, first, id);
           } else if (!second_ && group.space >= 0 &&
                      table_.space(group.space).name == "element" && id > entry_.last_id &&
                      id - entry_.last_id < (1 << 20)) {
@@ -521,6 +599,7 @@ void ModelCheck::look_up(const FieldSpec& spec, std::int64_t id, int number) {
 
 void ModelCheck::check_required() {
   const EntrySpec& spec = *entry_.spec;
+  if ((spec.required_mask & ~entry_.given) == 0) return;
   for (std::size_t i = 0; i < spec.fixed.size() && i < 64; ++i) {
     const FieldSpec* field = spec.fixed[i];
     if (field == nullptr || !field->required || (entry_.given >> i & 1)) continue;
@@ -539,9 +618,11 @@ void ModelCheck::close_entry() {
     settle_last_id();
     settle_scalar({});
     check_required();
-    if (entry_.large && entry_.large_halves % 2 == 1) {
-      report(Severity::kError, "field",
-             entry_words() + ": the second half line of this large-field entry is missing",
+    if (entry_.continued) {
+      report(Severity::kError, "continuation",
+             entry_words() +
+                 ": the large-field line is marked to go on, but its second half line is "
+                 "missing",
              {}, {}, nullptr, true);
     }
     if (entry_.duplicate_candidate) report_duplicate();
@@ -550,12 +631,12 @@ void ModelCheck::close_entry() {
   entry_.spec = nullptr;
   entry_.next_field = 1;
   entry_.large = false;
-  entry_.large_halves = 0;
+  entry_.continued = false;
   entry_.last_id_open = false;
   entry_.thru = false;
   entry_.scalar_spec = nullptr;
   entry_.given = 0;
-  entry_.id_text.clear();
+  entry_.id_size = 0;
   entry_.definitions.clear();
   entry_.values_text.clear();
   entry_.duplicate_candidate = false;
@@ -597,7 +678,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
 }
 
 bool ModelCheck::wants_second_reading() const {
-  return any_missing_ || any_duplicated_ || findings_dropped_ > 0;
+  return any_missing_ || any_duplicated_ || wants_places_ || findings_dropped_ > 0;
 }
 
 void ModelCheck::start_second_reading(FindingSink* sink) {
@@ -683,8 +764,8 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
   }
   if (!read_whole_ && any_missing_) {
     report(Severity::kNote, "model_note",
-           "IDs reported as defined nowhere may be defined in '" + missing_file_ +
-               "', which could not be read");
+           "IDs reported as defined nowhere may be defined in the included file that could "
+           "not be read");
   }
 }
 
@@ -712,10 +793,10 @@ std::string ModelCheck::field_label(int number, const FieldSpec& spec) const {
 }
 
 std::string ModelCheck::entry_words() const {
-  std::string text = entry_.name;
-  if (!entry_.id_text.empty()) {
+  std::string text(entry_.name);
+  if (entry_.id_size != 0) {
     text += ' ';
-    text += entry_.id_text;
+    text.append(entry_.id_text.data(), entry_.id_size);
   }
   return text;
 }
@@ -772,13 +853,29 @@ void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t 
   report(Severity::kError, kind, std::move(message), label, {}, &id, true);
 }
 
+void ModelCheck::report_range(const FieldSpec& spec, int number, std::int64_t first,
+                              std::int64_t last) {
+  const GroupSpec& group = table_.group(spec.space_or_group);
+  std::int64_t absent = first;
+  while (absent < last &&
+         !missing_[spec.space_or_group].contains(static_cast<std::uint32_t>(absent))) {
+    ++absent;
+  }
+  std::string label = field_label(number - 2, spec);
+  std::string message = entry_words() + ' ' + label + " = " + std::to_string(first) +
+                        " THRU " + std::to_string(last) + " names no " +
+                        name_list(group.entry_names, " or ") + " with ID " +
+                        std::to_string(absent);
+  report(Severity::kError, "undefined", std::move(message), label, {}, &absent, true);
+}
+
 void ModelCheck::report_duplicate() {
   for (const Entry::Definition& definition : entry_.definitions) {
     auto key = std::make_pair(definition.space, definition.id);
     auto found = first_definitions_.find(key);
     if (found == first_definitions_.end()) {
-      first_definitions_.emplace(
-          key, FirstDefinition{entry_.at, entry_.name, entry_.values_text, definition.sharing});
+      first_definitions_.emplace(key, FirstDefinition{entry_.at, std::string(entry_.name),
+                                                      entry_.values_text, definition.sharing});
       continue;
     }
     const FirstDefinition& first = found->second;
@@ -789,7 +886,8 @@ void ModelCheck::report_duplicate() {
       severity = Severity::kWarning;
       message += " shares its ID with the " + first.entry + " at " + place_text(first.at) +
                  ": mass and rigid elements should have IDs of their own";
-    } else if (first.entry == entry_.name && first.values == entry_.values_text) {
+    } else if (first.entry == std::string_view(entry_.name) &&
+               first.values == entry_.values_text) {
       severity = Severity::kWarning;
       message += " is an identical copy of the entry at " + place_text(first.at);
     } else {
@@ -805,6 +903,11 @@ void ModelCheck::report_duplicate() {
 void ModelCheck::report(Severity severity, std::string_view kind, std::string message,
                         std::string_view field, std::string_view value, const std::int64_t* id,
                         bool at_entry, const Place* first) {
+  if (at_entry && !second_ && !place_each_entry_) {
+    // The place of the entry's first line is known to the second reading.
+    wants_places_ = true;
+    return;
+  }
   ModelFinding f;
   f.level = severity;
   f.kind = kind;

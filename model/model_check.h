@@ -23,6 +23,7 @@
 #include "checker/findings.h"
 #include "console/place.h"
 #include "model/entry_table.h"
+#include "model/field_forms.h"
 #include "model/id_set.h"
 
 namespace torvex::model {
@@ -61,6 +62,11 @@ class ModelCheck {
   /// run).
   void look_up_set_ids(bool on) { look_up_set_ids_ = on; }
 
+  /// Whether the place of each entry's first line is asked for as it is
+  /// read (a deck that cannot be read again); otherwise a finding that
+  /// needs it is made in the second reading.
+  void place_each_entry(bool on) { place_each_entry_ = on; }
+
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
   void read(std::string_view line, PlaceSource& at);
@@ -96,13 +102,13 @@ class ModelCheck {
   struct Entry {
     int index = -1;  // into the table; -1 no entry, or one not read
     const EntrySpec* spec = nullptr;
-    std::string name;      // as the table names it
-    std::string id_text;   // field 1 as written
+    std::string_view name;  // as the table names it
+    std::array<char, 16> id_text{};  // field 1 as written (its first 16 bytes)
+    std::uint8_t id_size = 0;
     Place at;              // its first line (second reading)
     int next_field = 1;
     bool large = false;
-    int large_halves = 0;
-    bool continued = false;  // a large-field half line marked to go on
+    bool continued = false;  // a large-field line marked to go on
     // The ID looked up or defined last, which a THRU after it makes the
     // start of a range.
     const FieldSpec* last_id_spec = nullptr;
@@ -136,12 +142,16 @@ class ModelCheck {
 
   void read_control(std::string_view line);
   void read_bulk(std::string_view line);
+  // The common line, small field without tabs, commas or comments, read
+  // from its columns; false for any other, read by read_bulk_line().
+  bool read_plain_line(std::string_view line);
+  void entry_line(const BulkLine& line);
   bool skip_include_statement(std::string_view line);
   void start_entry(const BulkLine& line);
   void close_entry();
   void take_fields(const BulkLine& line);
   void field(int number, std::string_view text);
-  void check_value(const FieldSpec& spec, int number, std::string_view value);
+  void check_value(const FieldSpec& spec, int number, const FieldValue& field);
   void define(const FieldSpec& spec, std::int64_t id, int number);
   void define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last);
   void look_up(const FieldSpec& spec, std::int64_t id, int number);
@@ -159,13 +169,21 @@ class ModelCheck {
   void report_field(int number, const FieldSpec& spec, std::string_view value,
                     std::string_view what);
   void report_missing(const FieldSpec& spec, int number, std::int64_t id);
+  void report_range(const FieldSpec& spec, int number, std::int64_t first, std::int64_t last);
   void report_duplicate();
   std::string place_text(const Place& at) const;
 
   const EntryTable& table_;
   std::string deck_name_;
   bool look_up_set_ids_ = false;
+  bool place_each_entry_ = false;
+  // A finding at an entry's first line, whose place only the second
+  // reading asks for.
+  bool wants_places_ = false;
   bool second_ = false;
+  // The entry read last, by its name packed into 8 bytes.
+  std::uint64_t last_key_ = 0;
+  int last_index_ = -1;
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
 
@@ -186,6 +204,7 @@ class ModelCheck {
   BulkLine line_;
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
+  std::array<char, 96> plain_{};
 
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.

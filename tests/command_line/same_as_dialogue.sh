@@ -26,7 +26,7 @@ for answers in "$top"/tests/golden/*.in "$top"/examples/*.nas; do
   [ -f "$folder/$name" ] || continue
   (cd "$folder" && printf '%s\n' "$dialogue_input" | "$program" 2>/dev/null) |
     sed '1,/^ File: .* opened\. $/d' > "$scratch/expected"
-  (cd "$folder" && "$program" --type "$type" --no-references "$name" 2>/dev/null) \
+  (cd "$folder" && "$program" --type "$type" --no-references --no-model "$name" 2>/dev/null) \
     > "$scratch/actual"
   compared=$((compared + 1))
   if ! cmp -s "$scratch/expected" "$scratch/actual"; then
@@ -34,7 +34,7 @@ for answers in "$top"/tests/golden/*.in "$top"/examples/*.nas; do
     diff <(cat -A "$scratch/expected") <(cat -A "$scratch/actual") | head -n 20
     failed=1
   fi
-  (cd "$folder" && "$program" --type "$type" "$name" 2>/dev/null) > "$scratch/checked"
+  (cd "$folder" && "$program" --type "$type" --no-model "$name" 2>/dev/null) > "$scratch/checked"
   size=$(stat -c %s "$scratch/expected")
   head -c "$size" "$scratch/checked" > "$scratch/report"
   tail -c +"$((size + 1))" "$scratch/checked" > "$scratch/rest"

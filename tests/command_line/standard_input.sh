@@ -13,8 +13,8 @@ failed=0 compared=0
 for deck in "$top"/tests/golden/*.nas "$top"/tests/command_line/decks/*.nas; do
   for type in 1 2; do
     for format in text json; do
-      "$program" -t "$type" -f "$format" "$deck" > "$scratch/named" 2>/dev/null
-      cat "$deck" | "$program" -t "$type" -f "$format" - 2>/dev/null |
+      "$program" --no-model -t "$type" -f "$format" "$deck" > "$scratch/named" 2>/dev/null
+      cat "$deck" | "$program" --no-model -t "$type" -f "$format" - 2>/dev/null |
         sed -e "s|\"file\": \"-\"|\"file\": \"$deck\"|" \
           -e "s|^ -:\([0-9][0-9]*\): | $deck:\1: |" > "$scratch/piped"
       compared=$((compared + 1))
@@ -37,7 +37,7 @@ cmp -s "$scratch/named" "$scratch/piped" || { echo "SOL through a pipe: reports 
 # No SOL in the first MiB of a pipe: status 2 and a message.
 { for ((i = 0; i < 8000; ++i)); do printf '$ %0148d\n' "$i"; done
   printf 'SOL 111\nCEND\n'; } > "$scratch/late_sol.nas"
-cat "$scratch/late_sol.nas" | "$program" - > /dev/null 2> "$scratch/err"
+cat "$scratch/late_sol.nas" | "$program" --no-model - > /dev/null 2> "$scratch/err"
 status=$?
 [ "$status" = 2 ] || { echo "late SOL: status $status, expected 2"; failed=1; }
 grep -q "^torvex: -: no SOL statement in the first MiB of a deck read once; give --type$" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the reference cases of cases.txt: each deck checked in the gcc
-format, its unresolved references compared with the expected ones.
+format (the model checks left out), its unresolved references compared
+with the expected ones.
 Usage: run_cases.py [RUNNER...] PROGRAM (wine torvex.exe)"""
 import os
 import subprocess
@@ -44,7 +45,8 @@ def main():
             for name, lines in case["files"].items():
                 with open(os.path.join(folder, name), "w", encoding="utf-8") as deck:
                     deck.writelines(lines)
-            run = subprocess.run(program + ["-f", "gcc"] + case["options"] + ["deck.nas"],
+            run = subprocess.run(program + ["-f", "gcc", "--no-model"] + case["options"] +
+                                 ["deck.nas"],
                                  cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
         found = []
         for line in run.stdout.decode().splitlines():

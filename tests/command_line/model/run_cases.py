@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Runs the model cases of cases.txt: each deck checked in the json
+format, its model findings (kinds below) compared with the expected ones,
+and the exit status with 3 when an error or a warning is expected, else 0.
+Usage: run_cases.py [RUNNER...] PROGRAM (wine torvex.exe)"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_cases(path):
+    """The table: the reference cases' format, and status: N."""
+    cases, case, file_name = [], None, None
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            line = line.rstrip("\n")
+            if line.startswith("=== "):
+                case = {"name": line[4:], "options": [], "files": {}, "expect": None,
+                        "status": None}
+                cases.append(case)
+            elif case is None or (line.startswith("#") and file_name is None):
+                continue
+            elif line.startswith("options:") and file_name is None:
+                case["options"] = line[len("options:"):].split()
+            elif line.startswith("status:") and file_name is None:
+                case["status"] = int(line[len("status:"):])
+            elif line.startswith("--- "):
+                file_name = line[4:]
+                case["files"][file_name] = []
+            elif line == "expect:":
+                case["expect"], file_name = [], None
+            elif case["expect"] is not None:
+                if line and line != "none":
+                    case["expect"].append(line)
+            elif file_name is not None:
+                case["files"][file_name].append(line + "\n")
+    return cases
+
+MODEL_KINDS = {"field", "unknown_entry", "undefined", "wrong_kind", "duplicate", "section",
+               "continuation", "model_note"}
+
+
+def main():
+    program = sys.argv[1:-1] + [os.path.abspath(sys.argv[-1])]
+    failed = 0
+    cases = read_cases(os.path.join(here, "cases.txt"))
+    for case in cases:
+        with tempfile.TemporaryDirectory() as folder:
+            for name, lines in case["files"].items():
+                with open(os.path.join(folder, name), "w", encoding="utf-8",
+                          newline="") as deck:
+                    deck.writelines(lines)
+            run = subprocess.run(program + ["-f", "json"] + case["options"] + ["deck.nas"],
+                                 cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+        found = []
+        errors_or_warnings = False
+        for line in run.stdout.decode("utf-8", "replace").splitlines():
+            finding = json.loads(line)
+            if finding.get("kind") not in MODEL_KINDS:
+                continue
+            where = "-" if finding["line"] is None else str(finding["line"])
+            if finding["file"] != "deck.nas":
+                where = finding["file"] + ":" + where
+            found.append(f"{where}: {finding['severity']}: {finding['message']}")
+            errors_or_warnings |= finding["severity"] != "note"
+        expected_status = 3 if errors_or_warnings else 0
+        if case["status"] is not None:
+            expected_status = case["status"]
+        elif "-t" in case["options"] or "--type" in case["options"]:
+            # The report's own findings count too.
+            expected_status = run.returncode if run.returncode in (0, 3) else 3
+        if found != case["expect"] or run.returncode != expected_status:
+            failed += 1
+            print(f"case {case['name']}: status {run.returncode}, expected {expected_status}")
+            for line in case["expect"]:
+                if line not in found:
+                    print(f"  missing:    {line}")
+            for line in found:
+                if line not in case["expect"]:
+                    print(f"  unexpected: {line}")
+            if found != case["expect"] and sorted(found) == sorted(case["expect"]):
+                print("  (the same findings in another order)")
+            if run.stderr:
+                print("  stderr: " + run.stderr.decode("utf-8", "replace"))
+    print(f"{len(cases)} model cases, {failed} failed")
+    return 1 if failed or len(cases) < 10 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
