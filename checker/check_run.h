@@ -182,6 +182,16 @@ class WriterSink final : public model::FindingSink {
   Writer& writer_;
 };
 
+/// Whether the deck can be read a second time (a regular file).
+template <class DeckType>
+bool can_read_again(DeckType& deck) {
+  if constexpr (requires { deck.top(); }) {
+    return deck.top().can_seek();
+  } else {
+    return deck.can_seek();
+  }
+}
+
 /// The end of the model checks: the deck read a second time when their
 /// findings need it and it can be, then every finding to the writer.
 template <class Writer, class DeckType>
@@ -191,13 +201,7 @@ void finish_model(DeckType& deck, Writer& writer, model::ModelCheck& model) {
   model.end_first_reading(read_whole, {});
   WriterSink<Writer> sink(writer);
   bool read_again = false;
-  bool can_seek = false;
-  if constexpr (requires { deck.top(); }) {
-    can_seek = deck.top().can_seek();
-  } else {
-    can_seek = deck.can_seek();
-  }
-  if (model.wants_second_reading() && can_seek) {
+  if (model.wants_second_reading() && can_read_again(deck)) {
     deck.rewind();
     model.start_second_reading(&sink);
     DeckPlaces<DeckType> places(deck);
@@ -217,6 +221,7 @@ void finish_model(DeckType& deck, Writer& writer, model::ModelCheck& model) {
 template <class Writer, class DeckType>
 void model_run(DeckType& deck, Writer& writer, model::ModelCheck& model) {
   deck.count_lines(true);
+  model.place_each_entry(!can_read_again(deck));
   DeckPlaces<DeckType> places(deck);
   std::string_view line;
   auto include_failures = [&] {
@@ -278,6 +283,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
     }
   };
   if (model != nullptr) {
+    model->place_each_entry(!can_read_again(deck));
     // The model checks and the reference checks read every line; the
     // report's keywords are matched only on the lines where the search
     // found a place, its keywords alone searched for.

@@ -47,6 +47,25 @@ std::string first_word(std::string_view text, std::string_view* rest) {
   return word;
 }
 
+// The statements of the executive control, and the case control
+// commands without an =, which start a whole deck.
+bool is_executive_statement(std::string_view word) {
+  static constexpr std::string_view kStatements[] = {
+      "ACQUIRE", "ALTER",    "ANALYSIS", "APP",      "ASSIGN",   "BEGIN",    "CEND",
+      "CHKPNT",  "COMPILE",  "COMPILER", "CONNECT",  "DBCLEAN",  "DBDICT",   "DBDIR",
+      "DBFIX",   "DBLOAD",   "DBLOCATE", "DBSETDEL", "DBUNLOAD", "DBUPDATE", "DEFINE",
+      "DIAG",    "DOMAINSOLVER", "ECHOOFF", "ECHOON", "ENDALTER", "ENDJOB",  "EXPAND",
+      "GEOMCHECK", "ID",     "INCLUDE",  "INIT",     "LINK",     "MALTER",   "MODEL_CHECK",
+      "NASTRAN", "RESTART",  "RFINCLUDE", "SOL",     "SOLAPP",   "SUBDMAP",  "TIME",
+      "TITLE",   "UMF",      "UMFEDIT",
+      // Case control commands without an =, for a deck that starts there.
+      "SUBCASE", "SUBCOM",   "SYM",      "SYMCOM",   "REPCASE",  "OUTPUT"};
+  for (std::string_view statement : kStatements) {
+    if (word == statement) return true;
+  }
+  return false;
+}
+
 // The names of entries as a list: "GRID, SPOINT or EPOINT".
 std::string name_list(const std::vector<std::string_view>& names, const char* last) {
   std::string text;
@@ -169,13 +188,10 @@ void ModelCheck::read_control(std::string_view line) {
   if (word.empty() && trimmed(content).empty()) return;
   if (!seen_content_) {
     seen_content_ = true;
-    // A file that starts with an entry is bulk data (an include file
-    // checked alone).
-    std::string_view text = trimmed(content);
-    std::string name = upper_text(text.substr(0, text.find_first_of(" \t,*")));
-    const bool continuation = content.front() == '+' || content.front() == '*';
-    if (section_ == Section::kExecutive &&
-        (continuation || table_.find(name) >= 0) &&
+    // A file that starts with anything but a statement of the executive
+    // control or a command of the case control is bulk data (an include
+    // file checked alone).
+    if (section_ == Section::kExecutive && !is_executive_statement(word) &&
         content.find('=') == std::string_view::npos) {
       bulk_only_ = true;
       section_ = Section::kBulk;
@@ -232,7 +248,9 @@ bool ModelCheck::read_plain_line(std::string_view line) {
       --size;
       while (size > 0 && columns[size - 1] == ' ') --size;
     }
-    line_.name = {columns, size};
+    std::size_t start = 0;
+    while (columns[start] == ' ') ++start;
+    line_.name = {columns + start, size - start};
     line_.capacity = large ? 4 : 8;
   }
   line_.marked = line.size() > 72 && std::memcmp(columns + 72, "        ", 8) != 0;
@@ -246,7 +264,7 @@ bool ModelCheck::read_plain_line(std::string_view line) {
 }
 
 void ModelCheck::read_bulk(std::string_view line) {
-  if (!read_plain_line(line)) read_bulk_line(line, columns_, &line_);
+  if (!read_columns_ || !read_plain_line(line)) read_bulk_line(line, columns_, &line_);
   switch (line_.kind) {
     case BulkLine::Kind::kNothing:
       return;

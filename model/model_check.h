@@ -66,6 +66,10 @@ class ModelCheck {
   /// read (a deck that cannot be read again); otherwise a finding that
   /// needs it is made in the second reading.
   void place_each_entry(bool on) { place_each_entry_ = on; }
+  /// Whether plain small-field lines are read from their columns (the
+  /// fast way) or, like every other line, by read_bulk_line(); the tests
+  /// compare the two.
+  void read_columns(bool on) { read_columns_ = on; }
 
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
@@ -177,6 +181,7 @@ class ModelCheck {
   std::string deck_name_;
   bool look_up_set_ids_ = false;
   bool place_each_entry_ = false;
+  bool read_columns_ = true;
   // A finding at an entry's first line, whose place only the second
   // reading asks for.
   bool wants_places_ = false;

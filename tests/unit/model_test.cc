@@ -1,0 +1,222 @@
+// The model checks: the forms of field values, the table of entries, and
+// the fast reading of plain small-field lines against the plain reading
+// of every line, on generated decks built to be hard.
+#include "model/model_check.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker/check_run.h"
+#include "console/deck.h"
+#include "model/entry_table.h"
+#include "model/field_forms.h"
+#include "tests/support/temp_deck.h"
+
+namespace torvex::model {
+namespace {
+
+TEST(FieldForms, TheSolversFormsOfNumbers) {
+  const struct {
+    const char* text;
+    Form form;
+  } cases[] = {
+      {"", Form::kBlank},          {"12", Form::kInteger},     {"+12", Form::kInteger},
+      {"-7", Form::kInteger},      {"1.", Form::kReal},        {".5", Form::kReal},
+      {"-.5", Form::kReal},        {"1.0E+3", Form::kReal},    {"1.0+3", Form::kReal},
+      {"1.0-3", Form::kReal},      {"1.0D3", Form::kReal},     {"1.e-2", Form::kReal},
+      {"-1.-3", Form::kReal},      {"1.E3", Form::kReal},      {"0.", Form::kReal},
+      {"1.0.0", Form::kMalformed}, {"1.0EE3", Form::kMalformed}, {"1E3", Form::kMalformed},
+      {".", Form::kMalformed},     {"-", Form::kMalformed},    {"1.0E", Form::kMalformed},
+      {"1.0+", Form::kMalformed},  {"12a", Form::kMalformed},  {"1 2", Form::kBlanksInside},
+      {"THRU", Form::kWord},       {"endt", Form::kWord},      {"+", Form::kMalformed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(form_of(c.text), c.form) << c.text;
+}
+
+TEST(FieldForms, ScanningAFieldAgreesWithItsForm) {
+  // Blanks around the value go; the integer's value comes with it.
+  for (const char* text : {"  12    ", "12", "-0000042", " 1.0+3  ", "  THRU", "1 2",
+                           "        ", "+7      ", "99999999", "123456789012345678901"}) {
+    FieldValue scanned = scan_field(text);
+    EXPECT_EQ(scanned.text, trimmed(text)) << text;
+    EXPECT_EQ(scanned.form, form_of(trimmed(text))) << text;
+    if (scanned.form == Form::kInteger) {
+      EXPECT_EQ(scanned.integer, integer_value(trimmed(text))) << text;
+    }
+  }
+  EXPECT_EQ(scan_field(" -0000042 ").integer, -42);
+  EXPECT_DOUBLE_EQ(real_value("1.0+3"), 1000.0);
+  EXPECT_DOUBLE_EQ(real_value("-1.-3"), -0.001);
+  EXPECT_DOUBLE_EQ(real_value("2.5D2"), 250.0);
+}
+
+TEST(FieldForms, ComponentNumbers) {
+  EXPECT_TRUE(is_components("123456", false));
+  EXPECT_TRUE(is_components("61", false));
+  EXPECT_FALSE(is_components("1123", false));
+  EXPECT_FALSE(is_components("127", false));
+  EXPECT_FALSE(is_components("0", false));
+  EXPECT_TRUE(is_components("0", true));
+  EXPECT_FALSE(is_components("+1", true));
+}
+
+TEST(EntryTable, EveryRowReadsAndNamesWhatExists) {
+  const EntryTable& table = EntryTable::get();
+  for (const std::string& problem : table.problems()) ADD_FAILURE() << problem;
+  // A few rows as the reference text has them.
+  const EntrySpec& grid = table.entry(table.find("GRID"));
+  ASSERT_TRUE(grid.checked);
+  EXPECT_EQ(grid.field(1)->kind, FieldKind::kDefine);
+  EXPECT_EQ(table.space(grid.field(1)->space_or_group).name, "grid");
+  EXPECT_EQ(grid.field(3)->kind, FieldKind::kReal);
+  const EntrySpec& spc1 = table.entry(table.find("SPC1"));
+  EXPECT_EQ(spc1.field(3)->kind, FieldKind::kLookUp);
+  EXPECT_EQ(spc1.field(40)->kind, FieldKind::kLookUp);  // the list goes on
+  EXPECT_TRUE(spc1.field(40)->thru_allowed);
+  // Entries the table does not read are known all the same.
+  EXPECT_GE(table.find("PLPLANE"), 0);
+  EXPECT_FALSE(table.entry(table.find("PLPLANE")).checked);
+  EXPECT_EQ(table.find("CQAUD4"), -1);
+  EXPECT_EQ(table.closest("CQAUD4"), "CQUAD4");
+  EXPECT_EQ(table.closest("GIRD"), "GRID");
+}
+
+// Collects the model's findings, as lines, in the order written.
+struct Collector {
+  static constexpr bool kNeedsLines = true;
+  std::vector<std::string> lines;
+  template <class Finding>
+  void write(const Finding&) {}
+  void write(const ModelFinding& f) {
+    lines.push_back(std::string(f.at.file) + ":" + std::to_string(f.at.line) + ": " +
+                    std::string(f.kind) + ": " + std::string(f.message));
+  }
+};
+
+// A bulk data deck of every field form: small, large and free field,
+// tabs, comments, continuations, lower case, CR LF, blank and malformed
+// values, IDs at 1 and 99,999,999, duplicates and IDs defined nowhere.
+std::string hard_deck(unsigned seed, std::size_t lines) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::initializer_list<const char*> items) {
+    return std::string(items.begin()[random() % items.size()]);
+  };
+  auto id = [&] { return pick({"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", ""}); };
+  auto real = [&] { return pick({"0.", "1.5", "-.5", "1.0+3", "2.D-1", "7", "1.0.0", ""}); };
+  auto fixed = [&](std::vector<std::string> fields, bool large) {
+    std::string line;
+    const std::size_t width = large ? 16 : 8;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::string field = fields[i];
+      if (i == 0 && large) field += "*";
+      std::size_t w = i == 0 ? 8 : width;
+      if (random() % 3 == 0 && field.size() < w) field = std::string(w - field.size(), ' ') + field;
+      field.resize(std::max(field.size(), w), ' ');
+      line += field.substr(0, w);
+    }
+    while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
+    return line;
+  };
+  std::string deck = "GRID    1               0.      0.      0.\n";
+  for (std::size_t n = 0; n < lines; ++n) {
+    std::string line;
+    std::string name = pick({"GRID", "CQUAD4", "CTRIA3", "CROD", "PSHELL", "MAT1", "SPC1",
+                             "CELAS2", "RBE2", "CBAR", "FORCE", "grid", "cquad4", "XYZ"});
+    std::vector<std::string> fields{name};
+    for (int i = 0; i < 8; ++i) fields.push_back(i % 3 == 2 ? real() : id());
+    if (name == "SPC1" && random() % 2) fields[4] = "THRU";
+    switch (random() % 9) {
+      case 0: {  // free field
+        line = name;
+        for (std::size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
+        break;
+      }
+      case 1:  // large field, its second half next
+        line = fixed({fields[0], fields[1], fields[2], fields[3], fields[4]}, true);
+        if (random() % 4) {
+          line.resize(72, ' ');
+          line += "*C";
+          line += random() % 2 ? "\r\n" : "\n";
+          line += fixed({"*C", fields[5], fields[6], fields[7], fields[8]}, true);
+        }
+        break;
+      case 2:  // a continuation
+        line = fixed(fields, false) + "\n" + fixed({"+", id(), id(), real(), id()}, false);
+        break;
+      case 3:  // a tab
+        line = name + "\t" + fields[1] + "\t" + fields[2];
+        break;
+      case 4:
+        line = pick({"$ a comment", "", "   ", "+       1       2", "ENDDATA"});
+        break;
+      case 5:  // a comment after the fields
+        line = fixed(fields, false) + pick({"$ note", "        $"});
+        break;
+      default:
+        line = fixed(fields, false);
+        break;
+    }
+    deck += line;
+    deck += random() % 5 == 0 ? "\r\n" : "\n";
+  }
+  return deck;
+}
+
+TEST(ModelReading, ColumnsAndPlainReadingFindTheSame) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::string bytes = hard_deck(seed, 3000);
+    testing::TempDeck file(bytes);
+    std::vector<std::string> found[2];
+    for (int columns = 0; columns < 2; ++columns) {
+      Deck deck;
+      std::string reason;
+      ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
+      ModelCheck model(file.path());
+      model.look_up_set_ids(true);
+      model.read_columns(columns == 1);
+      Collector collector;
+      model_run(deck, collector, model);
+      found[columns] = collector.lines;
+    }
+    EXPECT_GT(found[0].size(), 10u) << "seed " << seed;
+    std::size_t same = 0;
+    while (same < found[0].size() && same < found[1].size() &&
+           found[0][same] == found[1][same]) {
+      ++same;
+    }
+    ASSERT_EQ(found[0].size(), found[1].size()) << "seed " << seed;
+    ASSERT_EQ(same, found[0].size())
+        << "seed " << seed << "\nplain:   " << found[0][same] << "\ncolumns: " << found[1][same];
+  }
+}
+
+TEST(ModelReading, ADeckReadOnceKeepsItsFindingsWithTheirLines) {
+  // Read through a pipe, the deck cannot be read again: the findings of
+  // lines are kept as they are read, those of IDs come without a line.
+  std::string bytes = "CTRIA3  1       2       1       2\nGRID    1       \n";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+  ::close(ends[1]);
+  Deck deck;
+  std::string reason;
+  ASSERT_TRUE(deck.open_descriptor(ends[0], &reason)) << reason;
+  ModelCheck model("-");
+  Collector collector;
+  model_run(deck, collector, model);
+  EXPECT_EQ(collector.lines,
+            (std::vector<std::string>{
+                ":1: field: CTRIA3 1 G3 is blank: the entry needs it",
+                ":0: undefined: grid point 2 is looked up but no GRID, SPOINT or EPOINT "
+                "defines it",
+                ":0: undefined: property 2 is looked up but no PSHELL, PCOMP, PCOMPG or "
+                "PLPLANE defines it"}));
+}
+
+}  // namespace
+}  // namespace torvex::model
