@@ -92,6 +92,33 @@ std::string findings_of(const std::string& path, torvex::Profile profile,
   return text;
 }
 
+// The check run with the reference and model checks, in a format; or,
+// with model_alone, the model checks alone, reading plain lines from
+// their columns or not.
+template <class Writer>
+std::string with_model_of(const std::string& path, torvex::Profile profile,
+                          bool model_alone = false, bool columns = true) {
+  std::string reason;
+  if (!deck.open(path, &reason)) __builtin_trap();
+  torvex::CheckState state;
+  std::string text;
+  {
+    torvex::Output out(&text);
+    Writer writer(out, kDeckName);
+    torvex::ReferenceCheck references(profile);
+    torvex::model::ModelCheck model(kDeckName);
+    model.read_columns(columns);
+    if (model_alone) {
+      model.look_up_set_ids(true);
+      torvex::model_run(deck, writer, model);
+    } else {
+      torvex::check_run(profile, deck, writer, state, &references, &model);
+    }
+  }
+  if (deck.failed()) __builtin_trap();
+  return text;
+}
+
 // Every JSON line parses; returns the number of errors and warnings.
 std::size_t errors_and_warnings_of_json(std::string_view json) {
   std::size_t count = 0;
@@ -155,7 +182,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checked != expected) __builtin_trap();
     std::string checked_json = findings_of<torvex::JsonWriter>(path, profile, true);
     if (errors_and_warnings_of_json(checked_json) != lines_of(checked)) __builtin_trap();
+
+    // The model checks: every JSON line parses, the gcc lines are its
+    // errors and warnings, and the report comes first, as without them.
+    std::string model_gcc = with_model_of<torvex::GccWriter>(path, profile);
+    std::string model_json = with_model_of<torvex::JsonWriter>(path, profile);
+    if (errors_and_warnings_of_json(model_json) != lines_of(model_gcc)) __builtin_trap();
+    if (!model_gcc.starts_with(checked)) __builtin_trap();
   }
+  // The model checks alone: plain lines read from their columns or by
+  // the plain reading give the same findings.
+  std::string columns = with_model_of<torvex::JsonWriter>(
+      path, torvex::Profile::kFrequencyResponse, true, true);
+  std::string plain = with_model_of<torvex::JsonWriter>(
+      path, torvex::Profile::kFrequencyResponse, true, false);
+  if (columns != plain) __builtin_trap();
+  errors_and_warnings_of_json(columns);
   torvex::set_scan_level(torvex::best_scan_level());
   return 0;
 }
