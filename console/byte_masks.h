@@ -33,6 +33,25 @@ inline std::uint32_t equal_mask_16_bytewise(const char* p, char byte) {
   return bits;
 }
 
+inline std::uint32_t digit_mask_16_bytewise(const char* p) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= std::uint32_t{p[i] >= '0' && p[i] <= '9'} << i;
+  return bits;
+}
+
+/// Bit i set when byte i of the sixteen at p is a digit 0 to 9.
+inline std::uint32_t digit_mask_16(const char* p) {
+#if defined(__SSE2__)
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Bytes from 128 up compare as negative: below '0'.
+  __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(digit));
+#else
+  return digit_mask_16_bytewise(p);
+#endif
+}
+
 /// Bit i set when byte i of the sixteen at p is `byte`.
 inline std::uint32_t equal_mask_16(const char* p, char byte) {
 #if defined(__SSE2__)

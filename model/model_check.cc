@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <bit>
 #include <cstring>
 
 #include "console/byte_masks.h"
@@ -106,6 +107,8 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   duplicated_.resize(spaces);
   implicit_.resize(spaces);
   uncertain_.resize(spaces);
+  highest_defined_.assign(spaces, 0);
+  plain_.fill(' ');
   looked_up_.resize(groups);
   missing_.resize(groups);
   entry_ids_.resize(entries);
@@ -215,22 +218,19 @@ void ModelCheck::read_control(std::string_view line) {
 bool ModelCheck::read_plain_line(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.size() > 80 || line.empty()) return false;
-  // The line in columns 1 to 80, blanks after its end.
+  // The line in columns 1 to 80, blanks after its end (the 16 bytes past
+  // column 80 are always blanks).
   std::memcpy(plain_.data(), line.data(), line.size());
-  std::memset(plain_.data() + line.size(), ' ', plain_.size() - line.size());
-  for (std::size_t at = 0; at < line.size(); at += 16) {
-    if (equal_mask_16(plain_.data() + at, ',') | equal_mask_16(plain_.data() + at, '\t') |
-        equal_mask_16(plain_.data() + at, '$')) {
-      // Only what stands before the line's end counts.
-      std::uint32_t bits = equal_mask_16(plain_.data() + at, ',') |
-                           equal_mask_16(plain_.data() + at, '\t') |
-                           equal_mask_16(plain_.data() + at, '$');
-      if (line.size() - at >= 16 || (bits & ((1u << (line.size() - at)) - 1)) != 0) {
-        return false;
-      }
-    }
-  }
+  std::memset(plain_.data() + line.size(), ' ', 80 - line.size());
+  // Commas, tabs and comments are read by read_bulk_line(); the data
+  // columns' masks are made from the same loads.
   const char* columns = plain_.data();
+  std::uint32_t special = 0;
+  for (int part = 0; part < 5; ++part) {
+    const char* at = columns + 16 * part;
+    special |= equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$');
+  }
+  if (special != 0) return false;
   const char first = columns[0];
   bool blank_name = true;
   for (int i = 0; i < 8; ++i) blank_name &= columns[i] == ' ';
@@ -254,6 +254,18 @@ bool ModelCheck::read_plain_line(std::string_view line) {
     line_.capacity = large ? 4 : 8;
   }
   line_.marked = line.size() > 72 && std::memcmp(columns + 72, "        ", 8) != 0;
+  masks_ = line_.capacity == 8;
+  if (masks_) {
+    blank_bits_ = digit_bits_ = point_bits_ = sign_bits_ = 0;
+    for (int part = 0; part < 4; ++part) {
+      const char* at = columns + 8 + 16 * part;
+      const int shift = 16 * part;
+      blank_bits_ |= std::uint64_t{equal_mask_16(at, ' ')} << shift;
+      point_bits_ |= std::uint64_t{equal_mask_16(at, '.')} << shift;
+      sign_bits_ |= std::uint64_t{equal_mask_16(at, '+') | equal_mask_16(at, '-')} << shift;
+      digit_bits_ |= std::uint64_t{digit_mask_16(at)} << shift;
+    }
+  }
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
   const std::size_t data = line.size() > 8 ? std::min<std::size_t>(line.size(), 72) - 8 : 0;
   line_.count = static_cast<int>((data + width - 1) / width);
@@ -263,7 +275,56 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   return true;
 }
 
+bool ModelCheck::quick_field(int i, FieldValue* value) const {
+  const unsigned shift = 8 * static_cast<unsigned>(i);
+  const unsigned filled = ~static_cast<unsigned>(blank_bits_ >> shift) & 0xFF;
+  if (filled == 0) {
+    *value = {};
+    return true;
+  }
+  const unsigned first = static_cast<unsigned>(__builtin_ctz(filled));
+  const unsigned run = filled >> first;
+  if ((run & (run + 1)) != 0) return false;  // blanks inside
+  const unsigned digits = static_cast<unsigned>(digit_bits_ >> shift) & filled;
+  const unsigned points = static_cast<unsigned>(point_bits_ >> shift) & filled;
+  const unsigned signs = static_cast<unsigned>(sign_bits_ >> shift) & filled;
+  // Digits, at most one point, and a sign only in front.
+  if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 || digits == 0 ||
+      (points & (points - 1)) != 0) {
+    return false;
+  }
+  const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
+  const char* text = plain_.data() + 8 + shift + first;
+  value->text = {text, size};
+  if (points != 0) {
+    value->form = Form::kReal;
+    return true;
+  }
+  value->form = Form::kInteger;
+  // The digits, eight at a time: those before them read as zeros.
+  const unsigned count = size - (signs != 0 ? 1 : 0);
+  const char* end = text + size;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, end - 8, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count < 8) {
+      const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - count));
+      bytes = (bytes & keep) | (0x3030303030303030ull & ~keep);
+    }
+    bytes -= 0x3030303030303030ull;
+    bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
+    bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
+    bytes = (bytes * 10000 + (bytes >> 32)) & 0x00000000FFFFFFFFull;
+    value->integer = static_cast<std::int64_t>(bytes);
+  } else {
+    value->integer = integer_value({end - count, count});
+  }
+  if (signs != 0 && text[0] == '-') value->integer = -value->integer;
+  return true;
+}
+
 void ModelCheck::read_bulk(std::string_view line) {
+  masks_ = false;
   if (!read_columns_ || !read_plain_line(line)) read_bulk_line(line, columns_, &line_);
   switch (line_.kind) {
     case BulkLine::Kind::kNothing:
@@ -364,14 +425,20 @@ void ModelCheck::start_entry(const BulkLine& line) {
 void ModelCheck::take_fields(const BulkLine& line) {
   // A large-field line marked to go on announces its second half.
   entry_.continued = line.capacity == 4 && line.marked;
-  for (int i = 0; i < line.count; ++i) field(entry_.next_field + i, line.fields[static_cast<std::size_t>(i)]);
+  const int count = entry_.spec->checked ? line.count : std::min(line.count, 1);
+  for (int i = 0; i < count; ++i) {
+    FieldValue value;
+    if (!masks_ || !quick_field(i, &value)) {
+      value = scan_field(line.fields[static_cast<std::size_t>(i)]);
+    }
+    field(entry_.next_field + i, value);
+  }
   entry_.next_field += line.capacity;
 }
 
-void ModelCheck::field(int number, std::string_view text) {
+void ModelCheck::field(int number, const FieldValue& scanned) {
   const EntrySpec& spec = *entry_.spec;
   if (!spec.checked && number != 1) return;
-  const FieldValue scanned = scan_field(text);
   std::string_view value = scanned.text;
   if (number == 1) {
     entry_.id_size = static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
@@ -579,6 +646,12 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
     if (last == id) return;
     last = id;
     space_ids_[space].add(value);
+    highest_defined_[space] = std::max(highest_defined_[space], value);
+  } else if (value > highest_defined_[space]) {
+    // Above every ID of the space so far: new, as most are, since decks
+    // number upwards.
+    highest_defined_[space] = value;
+    space_ids_[space].add(value);
   } else if (!space_ids_[space].add_new(value)) {
     duplicated_[space].add(value);
     any_duplicated_ = true;
@@ -600,6 +673,7 @@ void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first, std::in
     any_duplicated_ = true;
   }
   space_ids_[space].add_all(range);
+  highest_defined_[space] = std::max(highest_defined_[space], static_cast<std::uint32_t>(last));
   if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) own->add_all(range);
 }
 

@@ -149,12 +149,16 @@ class ModelCheck {
   // The common line, small field without tabs, commas or comments, read
   // from its columns; false for any other, read by read_bulk_line().
   bool read_plain_line(std::string_view line);
+  // The value of data field i (0 to 7) of the plain line at hand, from
+  // its masks: integers and reals of digits and one point; false for any
+  // other form, which scan_field() reads.
+  bool quick_field(int i, FieldValue* value) const;
   void entry_line(const BulkLine& line);
   bool skip_include_statement(std::string_view line);
   void start_entry(const BulkLine& line);
   void close_entry();
   void take_fields(const BulkLine& line);
-  void field(int number, std::string_view text);
+  void field(int number, const FieldValue& scanned);
   void check_value(const FieldSpec& spec, int number, const FieldValue& field);
   void define(const FieldSpec& spec, std::int64_t id, int number);
   void define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last);
@@ -210,11 +214,16 @@ class ModelCheck {
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
   std::array<char, 96> plain_{};
+  // Columns 9 to 72 of the plain line at hand, a bit each: blanks,
+  // digits, points and signs; masks_ is false for any other line.
+  bool masks_ = false;
+  std::uint64_t blank_bits_ = 0, digit_bits_ = 0, point_bits_ = 0, sign_bits_ = 0;
 
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.
   // Per group: the IDs looked up, then those that nothing serves.
   std::vector<IdSet> space_ids_;
+  std::vector<std::uint32_t> highest_defined_;
   std::vector<IdSet> duplicated_;
   std::vector<IdSet> implicit_;
   std::vector<std::unique_ptr<IdSet>> entry_ids_;

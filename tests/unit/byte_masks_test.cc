@@ -16,6 +16,7 @@ TEST(ByteMasks, SixteenByteMasksEqualTheByteLoops) {
       ASSERT_EQ(white_space_mask_16(bytes), white_space_mask_16_bytewise(bytes)) << value;
       ASSERT_EQ(equal_mask_16(bytes, '\n'), equal_mask_16_bytewise(bytes, '\n')) << value;
       ASSERT_EQ(equal_mask_16(bytes, '\xff'), equal_mask_16_bytewise(bytes, '\xff'));
+      ASSERT_EQ(digit_mask_16(bytes), digit_mask_16_bytewise(bytes)) << value;
       for (unsigned char least : {'A', '\0', '\x80', '\xff'}) {
         ASSERT_EQ(at_least_mask_16(bytes, least), at_least_mask_16_bytewise(bytes, least))
             << value << " " << int{least};
