@@ -2,10 +2,12 @@
 // two plain reads of the same deck (cat deck deck > /dev/null), measured
 // side by side in the same run, with the peak resident memory of each run.
 // The last rows run the command line on the largest decks: the text
-// format without and with the reference checks, the gcc and json formats,
-// which count lines, and the deck through a pipe (cat deck | torvex -),
-// beside the floor of any reader of that pipe: cat deck into a pipe whose
-// bytes are moved to /dev/null without a copy (splice).
+// format without and with the reference checks (the model checks left
+// out), the gcc and json formats, which count lines, the deck through a
+// pipe (cat deck | torvex -), beside the floor of any reader of that pipe:
+// cat deck into a pipe whose bytes are moved to /dev/null without a copy
+// (splice); then the model checks (every option at its default) on each
+// deck of the command line and each mesh.
 // Columns: the best time of torvex, its throughput over the deck's size,
 // its peak resident memory, the best time of the two plain reads, and the
 // median ratio of torvex's time to the plain reads' time run just before,
@@ -13,8 +15,13 @@
 // files it maps, counted by a preloaded library) over the deck's size.
 //
 // Usage: torvex_benchmark TORVEX DIR [--sizes 128M,512M,1G] [--repeat N]
-//                         [--only NAME] [--huge] [--elements]
-// Decks are generated into DIR once and reused.
+//                         [--only NAME] [--huge] [--elements] [--scattered]
+//                         [--cache read-back|written]
+// Decks are generated into DIR once and reused. --scattered adds a deck
+// whose grid point IDs are scattered at random. --cache says how each
+// deck is in the page cache when it is timed: read back from the disk
+// (its pages dropped, then read once: the default), or as it was written
+// (a fresh copy, as a deck checked right after it was exported).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -196,6 +203,33 @@ std::uint64_t parse_size(const std::string& text) {
   return static_cast<std::uint64_t>(value * static_cast<double>(scale));
 }
 
+// Writes a fresh copy of a deck: its pages are in the cache as written.
+bool copy_file(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = in != nullptr && out != nullptr;
+  std::vector<char> block(1 << 20);
+  while (ok) {
+    std::size_t got = std::fread(block.data(), 1, block.size(), in);
+    if (got == 0) break;
+    ok = std::fwrite(block.data(), 1, got, out) == got;
+  }
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  if (!ok) std::perror(to.c_str());
+  return ok;
+}
+
+// Drops a deck's pages from the cache (once written to the disk), so that
+// the next read brings them back from it.
+void drop_pages(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 std::string ensure_deck(const std::string& dir, const DeckShape& shape) {
   std::string path = dir + "/" + torvex::bench::name_of(shape) + ".nas";
   struct stat status;
@@ -217,7 +251,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: torvex_benchmark TORVEX DIR [--sizes 128M,512M,1G] "
-                 "[--repeat N] [--only NAME] [--huge] [--elements]\n");
+                 "[--repeat N] [--only NAME] [--huge] [--elements] [--scattered] "
+                 "[--cache read-back|written]\n");
     return 2;
   }
   std::string torvex = argv[1];
@@ -227,6 +262,8 @@ int main(int argc, char** argv) {
   std::string only;
   bool huge = false;
   bool elements = false;
+  bool scattered = false;
+  bool written = false;
   for (int i = 3; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--sizes" && i + 1 < argc) {
@@ -245,6 +282,15 @@ int main(int argc, char** argv) {
       huge = true;
     } else if (arg == "--elements") {
       elements = true;
+    } else if (arg == "--scattered") {
+      scattered = true;
+    } else if (arg == "--cache" && i + 1 < argc) {
+      std::string cache = argv[++i];
+      if (cache != "written" && cache != "read-back") {
+        std::fprintf(stderr, "--cache takes read-back or written\n");
+        return 2;
+      }
+      written = cache == "written";
     }
   }
 
@@ -283,20 +329,35 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) {
     DeckShape shape = shapes[sizes.size() - 1 + static_cast<std::size_t>(i)];
     const char* type = shape.transient ? "transient" : "frf";
-    rows.push_back({shape, "noref", {"--type", type, "--no-references"}});
-    rows.push_back({shape, "text", {"--type", type}});
+    rows.push_back({shape, "noref", {"--type", type, "--no-references", "--no-model"}});
+    rows.push_back({shape, "text", {"--type", type, "--no-model"}});
   }
   for (const char* format : {"gcc", "json"}) {
     rows.push_back({DeckShape{false, largest, false, false, 1},
                     format,
-                    {"--type", "frf", "--format", format}});
+                    {"--type", "frf", "--format", format, "--no-model"}});
   }
   // Through a pipe: the frequency-response and the report-heavy deck, and
   // the floor of any reader.
-  rows.push_back({DeckShape{false, largest, false, false, 1}, "pipe", {"--type", "frf"}});
-  rows.push_back(
-      {DeckShape{true, largest, false, true, 4}, "pipe", {"--type", "transient"}});
+  rows.push_back({DeckShape{false, largest, false, false, 1},
+                  "pipe",
+                  {"--type", "frf", "--no-model"}});
+  rows.push_back({DeckShape{true, largest, false, true, 4},
+                  "pipe",
+                  {"--type", "transient", "--no-model"}});
   rows.push_back({DeckShape{false, largest, false, false, 1}, "pipe floor", {}});
+  // The model checks, with the reference checks: on the decks of the
+  // command line, each mesh, and the deck of scattered IDs.
+  if (scattered) {
+    DeckShape shape{false, largest, false, false, 1};
+    shape.scattered = true;
+    shapes.push_back(shape);
+  }
+  for (std::size_t i = sizes.size() - 1; i < shapes.size(); ++i) {
+    const DeckShape& shape = shapes[i];
+    if (shape.bytes > largest) continue;  // the huge deck: the dialogue's alone
+    rows.push_back({shape, "model", {"--type", shape.transient ? "transient" : "frf"}});
+  }
 
   for (const Row& row : rows) {
     const DeckShape& shape = row.shape;
@@ -325,11 +386,26 @@ int main(int argc, char** argv) {
       input = "/dev/null";
       name += " " + row.label;
     }
+    // The deck in the page cache as it was written (a fresh copy), or
+    // read back (its pages dropped, then read once).
+    std::string copy;
+    if (written) {
+      copy = dir + "/written-" + torvex::bench::name_of(shape) + ".nas";
+      if (!copy_file(deck, copy)) return 1;
+      deck = copy;
+      for (std::string& arg : command) {
+        if (arg.size() > 4 && arg.ends_with(".nas") && arg != copy) arg = copy;
+      }
+      if (std::FILE* f = std::fopen(answers.c_str(), "w")) {
+        std::fprintf(f, "%d\n%s\n", shape.transient ? 2 : 1, deck.c_str());
+        std::fclose(f);
+      }
+    } else {
+      drop_pages(deck);
+      run({"/bin/cat", deck}, "/dev/null");
+    }
     struct stat status;
     stat(deck.c_str(), &status);
-    // Warm the page cache, then alternate the two so that both see the
-    // same machine; the best of each counts.
-    run({"/bin/cat", deck}, "/dev/null");
     // Each run of torvex is paired with a run of cat just before it: the
     // ratio of a pair is taken under the same load of the machine, and
     // the median ratio is reported. Times are the best of the runs.
@@ -362,6 +438,7 @@ int main(int argc, char** argv) {
                 ratios[ratios.size() / 2],
                 best_torvex.bytes_read / static_cast<double>(status.st_size));
     std::fflush(stdout);
+    if (!copy.empty()) std::remove(copy.c_str());
   }
   return 0;
 }

@@ -185,10 +185,11 @@ void case_control(DeckWriter& deck, bool transient) {
 
 // One element of a family, on the grid points from g on: its card and
 // continuation lines as solvers write them.
+template <class GridId>
 void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
-                   std::uint64_t id, Random& random) {
+                   std::uint64_t id, Random& random, const GridId& grid_id) {
   std::string e = number(id);
-  auto n = [&](std::uint64_t offset) { return number(g + offset); };
+  auto n = [&](std::uint64_t offset) { return number(grid_id(g + offset)); };
   std::uint32_t pick = random.below(kPropertiesPerKind);
   auto property_of = [&](std::uint32_t base) { return number(base + pick); };
   std::string property = property_of(kShellProperties);
@@ -261,6 +262,7 @@ std::string name_of(const DeckShape& shape) {
   name += mib % 1024 == 0 ? 'G' : 'M';
   if (shape.report_heavy) name += "-report";
   if (shape.elements != "shells") name += "-" + shape.elements;
+  if (shape.scattered) name += "-scattered";
   if (shape.crlf) name += "-crlf";
   return name;
 }
@@ -284,41 +286,52 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
     highest = std::max(highest, g + reach);
     return g;
   };
+  // The ID of the grid point numbered i: i, or, past the first 1,000
+  // (which the constraints and links of the point mass name), scattered
+  // at random over 1,001 to 99,999,989 by a permutation, the point mass's
+  // own ID moved out of the way.
+  auto grid_id = [&](std::uint64_t i) -> std::uint64_t {
+    if (!shape.scattered || i <= 1000) return i;
+    constexpr std::uint64_t kSpan = 99998989;  // coprime with 48271
+    std::uint64_t id = 1001 + (i * 48271 + 12345) % kSpan;
+    return id == kMassNodeId ? 99999999 : id;
+  };
+  auto g_text = [&](std::uint64_t i) { return number(grid_id(i)); };
   auto grid_line = [&](Random& r) {
-    deck.line(fixed({"GRID", number(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
+    deck.line(fixed({"GRID", g_text(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
   };
   // The next grid point and element of the mesh, past the point mass's.
   auto step = [&] {
-    if (grid == kMassNodeId) ++grid;
+    if (!shape.scattered && grid == kMassNodeId) ++grid;
     while (taken_element_id(element)) ++element;
   };
   while (deck.size() + 512 < shape.bytes) {
     std::uint32_t pick = random.below(1000);
     step();
     if (shape.report_heavy && pick < 100) {
-      deck.line(fixed({"SPC", "1", number(grid), "123456"}));
+      deck.line(fixed({"SPC", "1", g_text(grid), "123456"}));
     } else if (pick < 520) {
       grid_line(random);
     } else if (pick < 920 && shape.elements != "shells") {
       std::uint64_t g = corner(10101);
-      element_cards(deck, family(shape.elements, random), g, element++, random);
+      element_cards(deck, family(shape.elements, random), g, element++, random, grid_id);
     } else if (pick < 800) {
       std::uint64_t g = corner(101);
-      deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)),
-                       number(g), number(g + 1), number(g + 101), number(g + 100)}));
+      deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)), g_text(g),
+                       g_text(g + 1), g_text(g + 101), g_text(g + 100)}));
     } else if (pick < 880) {
       std::uint64_t g = corner(100);
-      deck.line(fixed({"CTRIA3", number(element++), number(1 + random.below(40)),
-                       number(g), number(g + 1), number(g + 100)}));
+      deck.line(fixed({"CTRIA3", number(element++), number(1 + random.below(40)), g_text(g),
+                       g_text(g + 1), g_text(g + 100)}));
     } else if (pick < 920) {
       std::uint64_t g = corner(10101);
-      deck.line(continued({"CHEXA", number(element++), "50", number(g), number(g + 1),
-                           number(g + 101), number(g + 100), number(g + 10000),
-                           number(g + 10001)}));
-      deck.line(fixed({"+", number(g + 10101), number(g + 10100)}));
+      deck.line(continued({"CHEXA", number(element++), "50", g_text(g), g_text(g + 1),
+                           g_text(g + 101), g_text(g + 100), g_text(g + 10000),
+                           g_text(g + 10001)}));
+      deck.line(fixed({"+", g_text(g + 10101), g_text(g + 10100)}));
     } else if (pick < 950) {
       // Free field: commas, no columns.
-      deck.line("GRID," + number(grid++) + ",," + coordinate(random) + "," +
+      deck.line("GRID," + g_text(grid++) + ",," + coordinate(random) + "," +
                 coordinate(random) + "," + coordinate(random));
     } else if (pick < 970) {
       // Large field: 16-column fields and a continuation, whose marker
@@ -326,7 +339,7 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
       char card[128];
       unsigned long long marker = grid % 1000000;
       std::snprintf(card, sizeof card, "GRID*   %-16s%-16s%-16.9E%-16.9E*G%llu",
-                    number(grid).c_str(), "", (random.unit() - 0.5) * 2000,
+                    g_text(grid).c_str(), "", (random.unit() - 0.5) * 2000,
                     (random.unit() - 0.5) * 2000, marker);
       deck.line(card);
       std::snprintf(card, sizeof card, "*G%-6llu%-16.9E", marker,

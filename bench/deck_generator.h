@@ -17,6 +17,9 @@ struct DeckShape {
   /// The elements of the mesh: shells, bars, beams, springs, bushings,
   /// solids, rigid (RBE3, RBAR, RROD) or mixed (all of these).
   std::string elements = "shells";
+  /// Grid point IDs scattered at random over 1 to 99,999,989 (each once)
+  /// instead of numbered upwards.
+  bool scattered = false;
 };
 
 /// Writes a deck of the given shape: case control, BEGIN BULK, the cards

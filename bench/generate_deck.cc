@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
       shape.transient = true;
     } else if (arg == "--crlf") {
       shape.crlf = true;
+    } else if (arg == "--scattered") {
+      shape.scattered = true;
     } else if (arg == "--report-heavy") {
       shape.report_heavy = true;
     } else if (arg == "--elements" && i + 1 < argc) {
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
   }
   if (!sized) {
     std::fprintf(stderr,
-                 "usage: generate_deck frf|transient SIZE[K|M|G] [--crlf] "
+                 "usage: generate_deck frf|transient SIZE[K|M|G] [--crlf] [--scattered] "
                  "[--report-heavy] [--elements shells|bars|beams|springs|bushings|"
                  "solids|rigid|mixed] [--seed N] > deck.nas\n");
     return 2;
