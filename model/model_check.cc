@@ -459,6 +459,42 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
   const FieldSpec* field_spec = spec.field(number);
   if (field_spec == nullptr) return;
   if (!value.empty() && number <= 64) entry_.given |= std::uint64_t{1} << (number - 1);
+  // The common fields of the first reading, with nothing pending (no
+  // range, no scalar point): a blank, a real where one goes, an ID.
+  if (!second_ && entry_.scalar_spec == nullptr && !entry_.last_id_open && !entry_.thru) {
+    const FieldKind kind = field_spec->kind;
+    switch (scanned.form) {
+      case Form::kBlank:
+        if (field_spec->default_from == 0) return;
+        break;
+      case Form::kReal:
+        if (kind == FieldKind::kReal || kind == FieldKind::kNumber || kind == FieldKind::kAny ||
+            kind == FieldKind::kWord) {
+          return;
+        }
+        break;
+      case Form::kInteger:
+        if (number < static_cast<int>(entry_.values.size())) {
+          entry_.values[static_cast<std::size_t>(number)] = scanned.integer;
+        }
+        if (field_spec->thru_allowed || field_spec->scalar_point) break;
+        if (kind == FieldKind::kLookUp) {
+          look_up(*field_spec, scanned.integer, number);
+          return;
+        }
+        if (kind == FieldKind::kDefine) {
+          define(*field_spec, scanned.integer, number);
+          return;
+        }
+        if (kind == FieldKind::kInteger || kind == FieldKind::kNumber ||
+            kind == FieldKind::kAny || kind == FieldKind::kWord) {
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
   if (second_ && any_duplicated_) {
     entry_.values_text += std::to_string(number);
     entry_.values_text += '=';
