@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-windows}
-bash scripts/install-deps windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+# Installs the cross compiler and wine, and prints the folder of Debian's
+# source of CRoaring, which is built into the program.
+roaring_source=$(bash scripts/install-deps windows)
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DTORVEX_ROARING_SOURCE="$roaring_source"
 cmake --build "$build" -j2
 bash tests/windows/run_under_wine.sh "$build/torvex.exe"
 version=$(sed -n 's/^project(torvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
