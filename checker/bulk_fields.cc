@@ -13,23 +13,70 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// The next item of free-field text: up to a comma, or up to blanks
+// within what lies between commas (the solver reads `FORCE 101,1` as
+// FORCE, 101 and 1). *rest moves past it; *item is empty for a blank
+// item between two commas. False at the end of the text.
+bool next_free_item(std::string_view* rest, bool* after_comma, std::string_view* item) {
+  std::string_view text = *rest;
+  std::size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  if (at == text.size()) {
+    // Blanks to the end: one blank item after a comma, else nothing.
+    *item = {};
+    *rest = {};
+    bool more = *after_comma;
+    *after_comma = false;
+    return more;
+  }
+  if (text[at] == ',') {
+    // A comma: a blank item, unless a value came just before it.
+    *rest = text.substr(at + 1);
+    if (*after_comma) {
+      *item = {};
+      return true;
+    }
+    *after_comma = true;
+    return next_free_item(rest, after_comma, item);
+  }
+  std::size_t end = at;
+  while (end < text.size() && text[end] != ',' && !is_blank(text[end])) ++end;
+  *item = text.substr(at, end - at);
+  *rest = text.substr(end);
+  *after_comma = false;
+  return true;
+}
+
 void read_free_field(std::string_view content, BulkLine* out) {
-  std::size_t comma = content.find(',');
-  std::string_view name = trimmed(content.substr(0, comma));
+  std::string_view rest = content;
+  bool after_comma = true;  // the line starts as if after a comma
+  std::string_view first;
+  next_free_item(&rest, &after_comma, &first);
   bool continuation = content.front() == '+' || content.front() == '*' ||
-                      content.front() == ',' || name.empty();
-  bool large = continuation ? name.starts_with('*') : name.ends_with('*');
-  if (!continuation) name = trimmed(name.substr(0, name.size() - (large ? 1 : 0)));
+                      content.front() == ',' || first.empty() || first.front() == '+' ||
+                      first.front() == '*';
+  std::string_view name = first;
+  bool large = continuation ? first.starts_with('*') : name.ends_with('*');
+  if (!continuation && large) name = trimmed(name.substr(0, name.size() - 1));
+  if (!continuation && !large) {
+    // Blanks allowed before the * of a large-field name.
+    std::string_view peek = rest;
+    bool peek_comma = after_comma;
+    std::string_view star;
+    if (next_free_item(&peek, &peek_comma, &star) && star == "*") {
+      large = true;
+      rest = peek;
+      after_comma = peek_comma;
+    }
+  }
   out->kind = continuation ? BulkLine::Kind::kContinuation : BulkLine::Kind::kEntry;
   out->name = continuation ? std::string_view() : name;
   out->capacity = large ? 4 : 8;
-  std::string_view rest = content.substr(comma + 1);
   int count = 0;
-  while (count < out->capacity) {
-    std::size_t next = rest.find(',');
-    out->fields[count++] = rest.substr(0, next);
-    if (next == std::string_view::npos) break;
-    rest.remove_prefix(next + 1);
+  std::string_view item;
+  // The name's own comma, if it had one, counts as the one before field 1.
+  while (count < out->capacity && next_free_item(&rest, &after_comma, &item)) {
+    out->fields[count++] = item;
   }
   out->count = count;
 }

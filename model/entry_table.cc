@@ -158,6 +158,9 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
     } else if (!main.empty() && main.back() == '~') {
       spec->sharing = Sharing::kMassOrRigid;
       main.remove_suffix(1);
+    } else if (!main.empty() && main.back() == '%') {
+      spec->sharing = Sharing::kMade;
+      main.remove_suffix(1);
     }
     int space = space_of(main);
     if (space < 0) {
@@ -273,6 +276,10 @@ void EntryTable::resolve() {
     slots_[slot] = static_cast<int>(i);
   }
   for (std::size_t g = 0; g < groups_.size(); ++g) {
+    if (group_entry_lists_[g] == "*") {
+      groups_[g].whole_space = true;
+      continue;  // filled once the definers are known
+    }
     for (std::string_view name : split(group_entry_lists_[g], ' ')) {
       int entry = find(name);
       if (entry < 0) {
@@ -297,6 +304,10 @@ void EntryTable::resolve() {
     for (int space : spaces) {
       definers_[static_cast<std::size_t>(space)].push_back(static_cast<int>(i));
     }
+  }
+  for (GroupSpec& group : groups_) {
+    if (!group.whole_space || group.space < 0) continue;
+    group.entries = definers_[static_cast<std::size_t>(group.space)];
   }
 }
 

@@ -31,6 +31,7 @@ enum class Sharing : std::uint8_t {
   kUnique,  // a second definition is a duplicate
   kSet,     // many lines form one set: never duplicates
   kMassOrRigid,  // an element whose sharing of an ID is a warning
+  kMade,         // a point the entry makes where none is defined (scalar points)
 };
 
 struct FieldSpec {
@@ -92,6 +93,8 @@ struct GroupSpec {
   int space = 0;
   std::vector<int> entries;  // indices into the table's entries
   std::vector<std::string_view> entry_names;
+  /// Every entry that defines in the space (written "*").
+  bool whole_space = false;
 };
 
 class EntryTable {

@@ -67,12 +67,19 @@ Form form_of(std::string_view value) {
   if (value[at] == '+' || value[at] == '-') ++at;
   std::size_t whole = digits(value, &at);
   if (at == value.size()) return whole > 0 ? Form::kInteger : Form::kMalformed;
-  // A real carries its decimal point: digits before or after it.
-  if (value[at] != '.') return Form::kMalformed;
-  ++at;
-  std::size_t fraction = digits(value, &at);
-  if (whole + fraction == 0) return Form::kMalformed;
-  if (at == value.size()) return Form::kReal;
+  // A real carries its decimal point (digits before or after it), or
+  // digits and an exponent with its letter (1E3, which the solver reads
+  // as a real too).
+  std::size_t fraction = 0;
+  if (value[at] == '.') {
+    ++at;
+    fraction = digits(value, &at);
+    if (whole + fraction == 0) return Form::kMalformed;
+    if (at == value.size()) return Form::kReal;
+  } else if (whole == 0 || (value[at] != 'E' && value[at] != 'e' && value[at] != 'D' &&
+                            value[at] != 'd')) {
+    return Form::kMalformed;
+  }
   // The exponent: E, e, D or d with an optional sign, or a sign alone.
   char c = value[at];
   if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {

@@ -43,6 +43,11 @@ class IdSet {
     flush();
     return roaring_bitmap_contains(set_, id);
   }
+  /// Whether some ID from first to last (both included) is in the set.
+  bool any_in(std::uint32_t first, std::uint32_t last) const {
+    flush();
+    return roaring_bitmap_range_cardinality(set_, first, std::uint64_t{last} + 1) != 0;
+  }
   bool empty() const {
     flush();
     return roaring_bitmap_is_empty(set_);

@@ -104,6 +104,8 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   const std::size_t groups = static_cast<std::size_t>(table_.group_count());
   const std::size_t entries = static_cast<std::size_t>(table_.entry_count());
   space_ids_.resize(spaces);
+  set_ids_.resize(spaces);
+  space_mixes_.assign(spaces, false);
   duplicated_.resize(spaces);
   implicit_.resize(spaces);
   uncertain_.resize(spaces);
@@ -130,6 +132,16 @@ ModelCheck::ModelCheck(std::string_view deck_name)
     group_is_whole_space_[static_cast<std::size_t>(g)] = whole;
     if (!whole) space_has_narrow_group[static_cast<std::size_t>(group.space)] = true;
   }
+  // The spaces where entries of both kinds define: their sets' IDs are
+  // checked against the others'.
+  std::vector<int> kinds(spaces, 0);
+  for (int e = 0; e < table_.entry_count(); ++e) {
+    for (const FieldSpec& spec : table_.entry(e).storage) {
+      if (spec.kind != FieldKind::kDefine || spec.sharing == Sharing::kMade) continue;
+      kinds[spec.space_or_group] |= spec.sharing == Sharing::kSet ? 1 : 2;
+    }
+  }
+  for (std::size_t s = 0; s < spaces; ++s) space_mixes_[s] = kinds[s] == 3;
   // An entry keeps its own IDs where a group of its space takes only some
   // of the entries that define there.
   for (int s = 0; s < table_.space_count(); ++s) {
@@ -145,7 +157,8 @@ ModelCheck::~ModelCheck() = default;
 
 std::size_t ModelCheck::id_bytes() const {
   std::size_t bytes = 0;
-  for (const auto* sets : {&space_ids_, &duplicated_, &implicit_, &looked_up_, &missing_}) {
+  for (const auto* sets :
+       {&space_ids_, &set_ids_, &duplicated_, &implicit_, &looked_up_, &missing_}) {
     for (const IdSet& set : *sets) bytes += set.bytes();
   }
   for (const auto& set : entry_ids_) {
@@ -208,10 +221,20 @@ void ModelCheck::read_control(std::string_view line) {
   } else if (word == "BEGIN" && first_word(rest, nullptr) == "BULK") {
     seen_begin_bulk_ = true;
     section_ = Section::kBulk;
-  } else if (section_ == Section::kExecutive && word == "APP" && !references_left_out_) {
-    // An older dialect, whose fields do not all mean what they mean here.
+  } else if (section_ == Section::kExecutive && word == "APP" && !older_dialect_) {
+    // An older dialect, whose entries and fields do not all mean what
+    // they mean here: its deck's sections alone are checked.
+    older_dialect_ = true;
     references_left_out_ = true;
     left_out_reason_ = "the executive control has an APP statement (an older dialect)";
+  } else if (section_ != Section::kBulk && word != "PARAM" && !word.empty() &&
+             content.find('=') == std::string_view::npos && table_.find(word) >= 0 &&
+             !is_executive_statement(word)) {
+    // The first entry of a deck without BEGIN BULK: the solver starts the
+    // bulk data here.
+    bulk_start_line_ = at_->place().line;
+    section_ = Section::kBulk;
+    read_bulk(line);
   }
 }
 
@@ -325,7 +348,19 @@ bool ModelCheck::quick_field(int i, FieldValue* value) const {
 
 void ModelCheck::read_bulk(std::string_view line) {
   masks_ = false;
-  if (!read_columns_ || !read_plain_line(line)) read_bulk_line(line, columns_, &line_);
+  if (!read_columns_ || !read_plain_line(line)) {
+    read_bulk_line(line, columns_, &line_);
+    // A free-field line that starts with blanks and with no entry's name
+    // goes on with the entry above (the lines of a DEQATN, keywords of a
+    // continuation written as words).
+    if (line_.kind == BulkLine::Kind::kEntry && !line.empty() &&
+        (line.front() == ' ' || line.front() == '\t') &&
+        line_content(line).find(',') != std::string_view::npos &&
+        table_.find(upper_text(line_.name)) < 0) {
+      line_.kind = BulkLine::Kind::kContinuation;
+      line_.name = {};
+    }
+  }
   switch (line_.kind) {
     case BulkLine::Kind::kNothing:
       return;
@@ -344,6 +379,16 @@ void ModelCheck::read_bulk(std::string_view line) {
 
 void ModelCheck::entry_line(const BulkLine& bulk_line) {
   close_entry();
+  if (older_dialect_) {
+    // Only where the bulk data ends.
+    std::string name = upper_text(bulk_line.name);
+    if (name == "ENDDATA") {
+      seen_enddata_ = true;
+      section_ = Section::kAfter;
+    }
+    seen_entry_ = true;
+    return;
+  }
   std::string_view name = bulk_line.name;
   if (name.size() > name_buffer_.size()) name = name.substr(0, name_buffer_.size());
   for (std::size_t i = 0; i < name.size(); ++i) name_buffer_[i] = upper(name[i]);
@@ -495,7 +540,7 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
         break;
     }
   }
-  if (second_ && any_duplicated_) {
+  if (second_ && any_duplicated_ && !value.empty()) {
     entry_.values_text += std::to_string(number);
     entry_.values_text += '=';
     append_compared(&entry_.values_text, value);
@@ -612,6 +657,23 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
             for (std::int64_t each = entry_.last_id; each <= id; ++each) {
               looked_up_[spec.space_or_group].add(static_cast<std::uint32_t>(each));
             }
+          } else if (group.space >= 0 && table_.space(group.space).name != "element" &&
+                     entry_.last_id > 0 && id >= entry_.last_id && id <= kLargestId &&
+                     (look_up_set_ids_ || !group_is_set_id_[spec.space_or_group])) {
+            // Other ranges need not be full, but must hold one ID at least.
+            const auto first = static_cast<std::uint32_t>(entry_.last_id);
+            const auto last = static_cast<std::uint32_t>(id);
+            if (!second_) {
+              open_ranges_.push_back({spec.space_or_group, first, last});
+            } else if (any_empty_range_ && !served_in(spec.space_or_group, first, last)) {
+              std::string label = field_label(number - 2, spec);
+              std::int64_t start = entry_.last_id;
+              report(Severity::kWarning, "undefined",
+                     entry_words() + ' ' + label + " = " + std::to_string(first) + " THRU " +
+                         std::to_string(last) + " names no " + wanted_text(group) +
+                         " in the whole range",
+                     label, {}, &start, true);
+            }
           }
           entry_.last_id_open = false;
           return;
@@ -664,7 +726,8 @@ void ModelCheck::settle_scalar(std::string_view component) {
 
 void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
   if (id <= 0 || id > kLargestId) {
-    report_field(number, spec, std::to_string(id), "is not an ID above 0");
+    report_field(number, spec, std::to_string(id),
+                 id <= 0 ? "is not an ID above 0" : "is too large for an ID");
     return;
   }
   const auto space = static_cast<std::size_t>(spec.space_or_group);
@@ -677,18 +740,29 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
     return;
   }
   auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)];
-  if (spec.sharing == Sharing::kSet) {
+  bool again = false;
+  if (spec.sharing == Sharing::kMade) {
+    // A scalar point of a scalar element: defined, never a duplicate.
+    implicit_[space].add(value);
+    return;
+  } else if (spec.sharing == Sharing::kSet) {
     std::int64_t& last = last_set_id_[static_cast<std::size_t>(entry_.index)];
     if (last == id) return;
     last = id;
-    space_ids_[space].add(value);
-    highest_defined_[space] = std::max(highest_defined_[space], value);
+    set_ids_[space].add(value);
+    again = space_mixes_[space] && value <= highest_defined_[space] &&
+            space_ids_[space].contains(value);
   } else if (value > highest_defined_[space]) {
     // Above every ID of the space so far: new, as most are, since decks
     // number upwards.
     highest_defined_[space] = value;
     space_ids_[space].add(value);
-  } else if (!space_ids_[space].add_new(value)) {
+    again = space_mixes_[space] && set_ids_[space].contains(value);
+  } else {
+    again = !space_ids_[space].add_new(value) ||
+            (space_mixes_[space] && set_ids_[space].contains(value));
+  }
+  if (again) {
     duplicated_[space].add(value);
     any_duplicated_ = true;
   }
@@ -789,6 +863,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
     missing.remove_all(implicit_[space]);
     if (group_is_whole_space_[gi]) {
       missing.remove_all(space_ids_[space]);
+      missing.remove_all(set_ids_[space]);
     } else {
       for (int entry : group.entries) {
         if (const auto& own = entry_ids_[static_cast<std::size_t>(entry)]) {
@@ -799,14 +874,43 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
     if (references_left_out_ || !uncertain_[space].empty()) missing.clear();
     if (!missing.empty()) any_missing_ = true;
   }
+  for (const Range& range : open_ranges_) {
+    const GroupSpec& group = table_.group(range.group);
+    if (references_left_out_ || !uncertain_[static_cast<std::size_t>(group.space)].empty()) {
+      continue;
+    }
+    if (!served_in(range.group, range.first, range.last)) any_empty_range_ = true;
+  }
+  open_ranges_.clear();
+  open_ranges_.shrink_to_fit();
   if (references_left_out_) {
     for (IdSet& set : duplicated_) set.clear();
     any_duplicated_ = false;
   }
 }
 
+bool ModelCheck::served_in(int group_index, std::uint32_t first, std::uint32_t last) const {
+  const GroupSpec& group = table_.group(group_index);
+  const auto space = static_cast<std::size_t>(group.space);
+  if (implicit_[space].any_in(first, last)) return true;
+  if (group_is_whole_space_[static_cast<std::size_t>(group_index)]) {
+    return space_ids_[space].any_in(first, last) || set_ids_[space].any_in(first, last);
+  }
+  for (int entry : group.entries) {
+    const auto& own = entry_ids_[static_cast<std::size_t>(entry)];
+    if (own && own->any_in(first, last)) return true;
+  }
+  return false;
+}
+
+std::string ModelCheck::wanted_text(const GroupSpec& group) const {
+  if (group.whole_space) return std::string(table_.space(group.space).noun);
+  return name_list(group.entry_names, " or ");
+}
+
 bool ModelCheck::wants_second_reading() const {
-  return any_missing_ || any_duplicated_ || wants_places_ || findings_dropped_ > 0;
+  return any_missing_ || any_duplicated_ || any_empty_range_ || wants_places_ ||
+         findings_dropped_ > 0;
 }
 
 void ModelCheck::start_second_reading(FindingSink* sink) {
@@ -849,8 +953,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
         std::int64_t value = id;
         report(Severity::kError, "undefined",
                std::string(table_.space(group.space).noun) + ' ' + std::to_string(id) +
-                   " is looked up but no " + name_list(group.entry_names, " or ") +
-                   " defines it",
+                   " is looked up but no " + wanted_text(group) + " defines it",
                {}, {}, &value);
         return true;
       });
@@ -867,18 +970,28 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
     }
   }
   // What concerns the whole deck.
+  // The solver inserts a CEND, a BEGIN BULK before the first entry and an
+  // ENDDATA where they are missing: worth knowing, but no fault.
   if (!bulk_only_) {
     if (!seen_cend_) {
-      report(Severity::kError, "section",
-             "no CEND line: the solver finds no end of the executive control");
+      report(Severity::kNote, "section",
+             "no CEND line: the solver ends the executive control where the case control "
+             "starts");
     }
-    if (!seen_begin_bulk_) {
-      report(Severity::kError, "section", "no BEGIN BULK line: the deck has no bulk data");
+    if (!seen_begin_bulk_ && !seen_entry_) {
+      report(Severity::kError, "section",
+             "no BEGIN BULK line and no bulk data entry: the deck has no model");
+    } else if (!seen_begin_bulk_) {
+      report(Severity::kNote, "section",
+             "no BEGIN BULK line: the solver starts the bulk data at the first entry, line " +
+                 std::to_string(bulk_start_line_));
     } else if (!seen_enddata_) {
-      report(Severity::kWarning, "section", "no ENDDATA line at the end of the bulk data");
+      report(Severity::kNote, "section", "no ENDDATA line at the end of the bulk data");
     }
   }
-  if (references_left_out_) {
+  if (older_dialect_) {
+    report(Severity::kNote, "model_note", "entries not checked: " + left_out_reason_);
+  } else if (references_left_out_) {
     report(Severity::kNote, "model_note",
            "references and duplicates not checked: " + left_out_reason_);
   }
@@ -974,11 +1087,15 @@ void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t 
     message += name_list(group.entry_names, " or ");
   } else {
     message += " names no ";
-    message += name_list(group.entry_names, " or ");
+    message += wanted_text(group);
     message += " with ID ";
     message += std::to_string(id);
   }
-  report(Severity::kError, kind, std::move(message), label, {}, &id, true);
+  // The solver only warns of a constraint set that an SPCADD names and
+  // nothing defines.
+  const Severity severity =
+      group.name == "constraint_set" ? Severity::kWarning : Severity::kError;
+  report(severity, kind, std::move(message), label, {}, &id, true);
 }
 
 void ModelCheck::report_range(const FieldSpec& spec, int number, std::int64_t first,
@@ -992,7 +1109,7 @@ void ModelCheck::report_range(const FieldSpec& spec, int number, std::int64_t fi
   std::string label = field_label(number - 2, spec);
   std::string message = entry_words() + ' ' + label + " = " + std::to_string(first) +
                         " THRU " + std::to_string(last) + " names no " +
-                        name_list(group.entry_names, " or ") + " with ID " +
+                        wanted_text(group) + " with ID " +
                         std::to_string(absent);
   report(Severity::kError, "undefined", std::move(message), label, {}, &absent, true);
 }
@@ -1007,6 +1124,8 @@ void ModelCheck::report_duplicate() {
       continue;
     }
     const FirstDefinition& first = found->second;
+    // Entries of one set of many lines (RLOAD1 8 twice) are no duplicates.
+    if (first.sharing == Sharing::kSet && definition.sharing == Sharing::kSet) continue;
     const std::string noun(table_.space(definition.space).noun);
     std::string message = entry_words();
     Severity severity = Severity::kError;

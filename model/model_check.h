@@ -178,6 +178,10 @@ class ModelCheck {
                     std::string_view what);
   void report_missing(const FieldSpec& spec, int number, std::int64_t id);
   void report_range(const FieldSpec& spec, int number, std::int64_t first, std::int64_t last);
+  // Whether a group's entries define any ID from first to last.
+  bool served_in(int group, std::uint32_t first, std::uint32_t last) const;
+  // What a group names in a message: its entries, or the space's noun.
+  std::string wanted_text(const GroupSpec& group) const;
   void report_duplicate();
   std::string place_text(const Place& at) const;
 
@@ -207,6 +211,8 @@ class ModelCheck {
   bool include_goes_on_ = false;
   // Checks left out, and why (a partitioned bulk data, another dialect).
   bool references_left_out_ = false;
+  bool older_dialect_ = false;
+  LineNumber bulk_start_line_ = 0;
   std::string left_out_reason_;
 
   Entry entry_;
@@ -222,8 +228,18 @@ class ModelCheck {
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.
   // Per group: the IDs looked up, then those that nothing serves.
-  std::vector<IdSet> space_ids_;
+  std::vector<IdSet> space_ids_;  // defined by entries whose IDs are unique
+  std::vector<IdSet> set_ids_;    // defined by entries of sets of many lines
+  std::vector<bool> space_mixes_;  // both kinds define there (DLOAD, RLOAD1)
   std::vector<std::uint32_t> highest_defined_;
+  // Ranges of grid points (SPC1 1 THRU 9) read in the first reading: each
+  // must hold one point at least.
+  struct Range {
+    int group;
+    std::uint32_t first, last;
+  };
+  std::vector<Range> open_ranges_;
+  bool any_empty_range_ = false;
   std::vector<IdSet> duplicated_;
   std::vector<IdSet> implicit_;
   std::vector<std::unique_ptr<IdSet>> entry_ids_;

@@ -94,13 +94,14 @@ if grep -qF " File: Flügel/Trägerø.nas opened. " "$scratch/out" &&
 fi
 printf 'SOL 111\nCEND\nBEGIN BULK\nINCLUDE '"'"'Flügel/Träger ø.nas'"'"'\nENDDATA\n' \
   > "$scratch/top.nas"
-(cd "$scratch" && torvex -f gcc top.nas > out 2> err)
+# The included file is a whole deck: the model checks are left out.
+(cd "$scratch" && torvex --no-model -f gcc top.nas > out 2> err)
 status=$?
 if [ "$status" = 0 ]; then pass; else fail "an included name beyond ASCII: $(cat "$scratch/out")"; fi
 # The same folder named by an environment variable.
 printf 'SOL 111\nCEND\nBEGIN BULK\nINCLUDE '"'"'$WING/Träger ø.nas'"'"'\nENDDATA\n' \
   > "$scratch/variable.nas"
-(cd "$scratch" && WING=Flügel torvex -f gcc variable.nas > out 2> err)
+(cd "$scratch" && WING=Flügel torvex --no-model -f gcc variable.nas > out 2> err)
 status=$?
 if [ "$status" = 0 ]; then pass; else
   fail "an environment variable beyond ASCII: $(cat "$scratch/out")"
