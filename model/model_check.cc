@@ -67,6 +67,25 @@ bool is_executive_statement(std::string_view word) {
   return false;
 }
 
+// Whether a line of control text whose first word is an entry's name is
+// written as an entry: the name alone before a comma, or alone in
+// columns 1 to 8 of a line that goes on past them (LOAD 101 is a case
+// control command without its =).
+bool looks_like_entry(std::string_view content, std::string_view word) {
+  std::size_t comma = content.find(',');
+  if (comma != std::string_view::npos) {
+    std::string_view name = content.substr(0, comma);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    return name.size() == word.size();
+  }
+  std::string_view name = content.substr(0, 8);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() != word.size() || name.find(' ') != std::string_view::npos) return false;
+  // Alone in its columns: nothing else before column 9.
+  return content.size() <= 8 || content[name.size()] == ' ' || content[name.size()] == '*';
+}
+
 // The names of entries as a list: "GRID, SPOINT or EPOINT".
 std::string name_list(const std::vector<std::string_view>& names, const char* last) {
   std::string text;
@@ -227,9 +246,14 @@ void ModelCheck::read_control(std::string_view line) {
     older_dialect_ = true;
     references_left_out_ = true;
     left_out_reason_ = "the executive control has an APP statement (an older dialect)";
-  } else if (section_ != Section::kBulk && word != "PARAM" && !word.empty() &&
+  } else if (section_ == Section::kCase && word == "OUTPUT" && !rest.empty() &&
+             rest.front() == '(') {
+    // OUTPUT(PLOT) and its kin: commands of the plotters (SET, VIEW, PLOT)
+    // run to BEGIN BULK.
+    plot_section_ = true;
+  } else if (section_ != Section::kBulk && !plot_section_ && word != "PARAM" &&
              content.find('=') == std::string_view::npos && table_.find(word) >= 0 &&
-             !is_executive_statement(word)) {
+             !is_executive_statement(word) && looks_like_entry(content, word)) {
     // The first entry of a deck without BEGIN BULK: the solver starts the
     // bulk data here.
     bulk_start_line_ = at_->place().line;
@@ -347,6 +371,7 @@ bool ModelCheck::quick_field(int i, FieldValue* value) const {
 }
 
 void ModelCheck::read_bulk(std::string_view line) {
+  current_line_ = line;
   masks_ = false;
   if (!read_columns_ || !read_plain_line(line)) {
     read_bulk_line(line, columns_, &line_);
@@ -400,6 +425,15 @@ void ModelCheck::entry_line(const BulkLine& bulk_line) {
   }
   if (upper_name.starts_with("BEGIN") &&
       (upper_name.size() == 5 || upper_name[5] == ' ' || upper_name[5] == '\t')) {
+    // BEGIN BULK again, after the bulk data began where the solver would
+    // have put it, is no part.
+    std::string_view rest;
+    first_word(line_content(current_line_), &rest);
+    std::string_view after;
+    if (first_word(rest, &after) == "BULK" && after.empty()) {
+      seen_begin_bulk_ = true;
+      return;
+    }
     // BEGIN SUPER, BEGIN BULK SUPER=n: bulk data in parts, each with IDs
     // of its own.
     if (!references_left_out_) {
@@ -725,6 +759,8 @@ void ModelCheck::settle_scalar(std::string_view component) {
 }
 
 void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
+  // A scalar element's point 0 is the ground.
+  if (spec.sharing == Sharing::kMade && id == 0) return;
   if (id <= 0 || id > kLargestId) {
     report_field(number, spec, std::to_string(id),
                  id <= 0 ? "is not an ID above 0" : "is too large for an ID");
@@ -921,7 +957,7 @@ void ModelCheck::start_second_reading(FindingSink* sink) {
   findings_dropped_ = 0;
   section_ = Section::kExecutive;
   seen_content_ = bulk_only_ = seen_cend_ = seen_begin_bulk_ = seen_enddata_ = false;
-  seen_entry_ = include_goes_on_ = false;
+  seen_entry_ = include_goes_on_ = plot_section_ = false;
   close_entry();
 }
 

@@ -212,10 +212,12 @@ class ModelCheck {
   // Checks left out, and why (a partitioned bulk data, another dialect).
   bool references_left_out_ = false;
   bool older_dialect_ = false;
+  bool plot_section_ = false;
   LineNumber bulk_start_line_ = 0;
   std::string left_out_reason_;
 
   Entry entry_;
+  std::string_view current_line_;  // the bulk data line at hand
   BulkLine line_;
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
