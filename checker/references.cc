@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "model/entry_table.h"
+
 namespace torvex {
 namespace {
 
@@ -56,12 +58,8 @@ const Wanted kWanted[kWantedCount] = {
     {{K::kSpc, K::kSpc1}, "SID"},
 };
 
-// What looks an ID up: the case control commands first, then the fields
-// of bulk data entries.
-struct Source {
-  std::string_view from;
-  std::string_view field;
-};
+// The case control commands that look an ID up; a field of a bulk data
+// entry that does is read from the table of entries (model/entries.def).
 enum : std::uint8_t {
   kMethod,
   kFrequency,
@@ -70,25 +68,75 @@ enum : std::uint8_t {
   kSdamping,
   kSpcCommand,
   kCommands,
-  kRload1Excitation = kCommands,
-  kRload1Tc,
-  kRload1Td,
-  kRload2Excitation,
-  kRload2Tb,
-  kRload2Tp,
-  kTload1Excitation,
-  kTload1Tid,
-  kTload2Excitation,
-  kDloadLoad,
-  kSpcaddSet
+  kBulkField = kCommands,  // Lookup::source of a bulk data entry's field
 };
-constexpr Source kSources[] = {
-    {"METHOD", ""},         {"FREQUENCY", ""}, {"TSTEP", ""},
-    {"DLOAD", ""},          {"SDAMPING", ""},  {"SPC", ""},
-    {"RLOAD1", "EXCITEID"}, {"RLOAD1", "TC"},  {"RLOAD1", "TD"},
-    {"RLOAD2", "EXCITEID"}, {"RLOAD2", "TB"},  {"RLOAD2", "TP"},
-    {"TLOAD1", "EXCITEID"}, {"TLOAD1", "TID"}, {"TLOAD2", "EXCITEID"},
-    {"DLOAD", "L"},         {"SPCADD", "S"}};
+constexpr std::string_view kCommandNames[] = {"METHOD", "FREQUENCY", "TSTEP",
+                                              "DLOAD",  "SDAMPING",  "SPC"};
+
+// What the reference checks take from the table: for each entry read
+// here, its kind; for each group of entries a field may look up here,
+// the set of kinds that serve it (the dynamic loads of a DLOAD by the
+// profile); and the last field of each kind that matters.
+struct TableUse {
+  std::vector<std::int8_t> kind_of_entry;  // by the table's entry, or -1
+  std::array<int, kKinds> entry_of_kind{};
+  std::array<std::int64_t, kKinds> last_field{};
+  std::array<bool, kKinds> looks_up{};
+  int excitation = -1, table = -1, dynamic_loads = -1, constraint_sets = -1;
+
+  TableUse() {
+    const model::EntryTable& entries = model::EntryTable::get();
+    kind_of_entry.assign(static_cast<std::size_t>(entries.entry_count()), -1);
+    excitation = entries.group_of("excitation");
+    table = entries.group_of("table");
+    dynamic_loads = entries.group_of("dynamic_load_entry");
+    constraint_sets = entries.group_of("constraint_set");
+    for (int kind = 0; kind < kKinds; ++kind) {
+      const int entry = entries.find(kEntryNames[static_cast<std::size_t>(kind)]);
+      entry_of_kind[static_cast<std::size_t>(kind)] = entry;
+      if (entry < 0) continue;
+      kind_of_entry[static_cast<std::size_t>(entry)] = static_cast<std::int8_t>(kind);
+      const model::EntrySpec& spec = entries.entry(entry);
+      std::int64_t last = 1;
+      for (std::size_t i = 0; i < spec.fixed.size(); ++i) {
+        if (spec.fixed[i] != nullptr && matters(*spec.fixed[i])) {
+          last = static_cast<std::int64_t>(i) + 1;
+        }
+      }
+      for (const model::FieldSpec* field : spec.unit) {
+        if (field != nullptr && matters(*field)) {
+          last = std::numeric_limits<std::int64_t>::max() / 2;
+        }
+      }
+      last_field[static_cast<std::size_t>(kind)] = last;
+      for (const model::FieldSpec& field : spec.storage) {
+        looks_up[static_cast<std::size_t>(kind)] |= wanted_of(field) >= 0;
+      }
+    }
+  }
+  // The set of kinds a field's lookup wants (kWanted), or -1.
+  int wanted_of(const model::FieldSpec& field,
+                Profile profile = Profile::kFrequencyResponse) const {
+    if (field.kind != model::FieldKind::kLookUp) return -1;
+    const int group = field.space_or_group;
+    if (group == excitation) return kExcitations;
+    if (group == table) return kTables;
+    if (group == constraint_sets) return kConstraintSets;
+    if (group == dynamic_loads) {
+      return profile == Profile::kModalTransient ? kTransientLoadEntries
+                                                 : kFrequencyLoadEntries;
+    }
+    return -1;
+  }
+  bool matters(const model::FieldSpec& field) const {
+    return field.kind == model::FieldKind::kDefine || wanted_of(field) >= 0;
+  }
+};
+
+const TableUse& table_use() {
+  static const TableUse use;
+  return use;
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_word_byte(char c) {
@@ -114,31 +162,11 @@ bool take_word(std::string_view* text, std::array<char, 16>& word,
   return true;
 }
 
-// The last data field of an entry read here: the ID it defines, or the
-// last it looks up; every field of a combination.
-std::int64_t last_field_of(EntryKind kind) {
-  switch (kind) {
-    case K::kLseq:
-    case K::kTload2:
-      return 2;
-    case K::kRload1:
-    case K::kRload2:
-      return 6;
-    case K::kTload1:
-      return 5;
-    case K::kDload:
-    case K::kSpcadd:
-      return std::numeric_limits<std::int64_t>::max() / 2;
-    default:
-      return 1;
-  }
-}
-
 // The case control command a word names: the command's name or its first
 // four letters at least (SPC has three).
 int command_of(std::string_view word) {
   for (int command = 0; command < kCommands; ++command) {
-    std::string_view name = kSources[command].from;
+    std::string_view name = kCommandNames[command];
     if (word == name || (word.size() >= 4 && name.starts_with(word))) return command;
   }
   return -1;
@@ -163,9 +191,9 @@ void ReferenceCheck::add_keywords(KeywordList* list) const {
   // one.
   // Names are read in any case; the search looks for them as decks write
   // them, in capitals or in small letters.
-  for (std::string_view text : {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT",
-                                "LSEQ", "ENDDATA", "load", "tabled", "spc", "darea",
-                                "force", "moment", "lseq", "enddata"}) {
+  for (std::string_view text :
+       {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT", "LSEQ", "ENDDATA", "load",
+        "tabled", "spc", "darea", "force", "moment", "lseq", "enddata"}) {
     list->add(text);
   }
   auto add = [&](std::string_view upper_case, std::string_view lower_case) {
@@ -269,18 +297,15 @@ bool ReferenceCheck::start_entry() {
     return false;
   }
   if (name.size() < 3 || name.size() > 7) return false;
-  for (int kind = 0; kind < kKinds; ++kind) {
-    if (kEntryNames[kind][0] == name[0] && kEntryNames[kind] == name) {
-      entry_ = static_cast<EntryKind>(kind);
-      next_field_ = 1;
-      last_field_ = last_field_of(entry_);
-      entry_looks_up_ = entry_ == K::kRload1 || entry_ == K::kRload2 ||
-                        entry_ == K::kTload1 || entry_ == K::kTload2 ||
-                        entry_ == K::kDload || entry_ == K::kSpcadd;
-      return true;
-    }
-  }
-  return false;
+  const TableUse& use = table_use();
+  const int entry = model::EntryTable::get().find(name);
+  if (entry < 0 || use.kind_of_entry[static_cast<std::size_t>(entry)] < 0) return false;
+  entry_ = static_cast<EntryKind>(use.kind_of_entry[static_cast<std::size_t>(entry)]);
+  entry_spec_ = &model::EntryTable::get().entry(entry);
+  next_field_ = 1;
+  last_field_ = use.last_field[static_cast<std::size_t>(entry_)];
+  entry_looks_up_ = use.looks_up[static_cast<std::size_t>(entry_)];
+  return true;
 }
 
 void ReferenceCheck::take_fields() {
@@ -292,75 +317,28 @@ void ReferenceCheck::take_fields() {
   entry_open_ = next_field_ <= last_field_;
 }
 
-bool ReferenceCheck::field_read(std::int64_t number) const {
-  switch (entry_) {
-    case K::kLseq:
-      return number == 2;
-    case K::kRload1:
-    case K::kRload2:
-      return number <= 2 || number >= 5;
-    case K::kTload1:
-      return number <= 2 || number == 5;
-    case K::kDload:
-      return number == 1 || (number >= 4 && number % 2 == 0);
-    default:
-      return true;
-  }
-}
-
 void ReferenceCheck::field(std::int64_t number, std::string_view text) {
-  if (!field_read(number)) return;
+  // What the table says the field is: the ID the entry defines, or a set
+  // ID it looks up (an entry the table does not read defines its field 1).
+  const model::EntrySpec& spec = *entry_spec_;
+  const model::FieldSpec* field = number <= std::numeric_limits<int>::max()
+                                      ? spec.field(static_cast<int>(number))
+                                      : nullptr;
+  const bool defines = field != nullptr ? field->kind == model::FieldKind::kDefine
+                                        : !spec.checked && number == 1;
+  const int wanted = field != nullptr ? table_use().wanted_of(*field, profile_) : -1;
+  if (!defines && wanted < 0) return;
   std::optional<std::int64_t> value = integer_field(text);
   if (!value) return;
   const std::int64_t id = *value;
-  if (entry_ == K::kLseq) {
-    if (number == 2) define(K::kLseq, id);
-    return;
-  }
-  if (number == 1) {
+  if (defines) {
     define(entry_, id);
     return;
   }
-  auto table = [&](std::uint8_t source) {
-    if (id > 0) look_up(source, 0, kTables, id, entry_at_);
-  };
-  switch (entry_) {
-    case K::kRload1:
-      if (number == 2) look_up(kRload1Excitation, 0, kExcitations, id, entry_at_);
-      if (number == 5) table(kRload1Tc);
-      if (number == 6) table(kRload1Td);
-      break;
-    case K::kRload2:
-      if (number == 2) look_up(kRload2Excitation, 0, kExcitations, id, entry_at_);
-      if (number == 5) table(kRload2Tb);
-      if (number == 6) table(kRload2Tp);
-      break;
-    case K::kTload1:
-      if (number == 2) look_up(kTload1Excitation, 0, kExcitations, id, entry_at_);
-      if (number == 5) table(kTload1Tid);
-      break;
-    case K::kTload2:
-      if (number == 2) look_up(kTload2Excitation, 0, kExcitations, id, entry_at_);
-      break;
-    case K::kDload:
-      // SID, S, then pairs Si, Li.
-      if (number >= 4 && number % 2 == 0) {
-        look_up(kDloadLoad,
-                static_cast<std::uint32_t>(
-                    std::min<std::int64_t>(number / 2 - 1, UINT32_MAX)),
-                profile_ == Profile::kModalTransient ? kTransientLoadEntries
-                                                     : kFrequencyLoadEntries,
-                id, entry_at_);
-      }
-      break;
-    case K::kSpcadd:
-      look_up(kSpcaddSet,
-              static_cast<std::uint32_t>(std::min<std::int64_t>(number - 1, UINT32_MAX)),
-              kConstraintSets, id, entry_at_);
-      break;
-    default:
-      break;
-  }
+  // A table of 0 (or a real, or blank) is no table.
+  if (wanted == kTables && id <= 0) return;
+  look_up(kBulkField, static_cast<std::uint32_t>(number),
+          static_cast<std::uint8_t>(wanted), id, entry_at_, entry_);
 }
 
 void ReferenceCheck::define(EntryKind kind, std::int64_t id) {
@@ -393,10 +371,11 @@ bool ReferenceCheck::defined(std::uint8_t wanted, std::int64_t id) const {
 }
 
 void ReferenceCheck::look_up(std::uint8_t source, std::uint32_t number,
-                             std::uint8_t wanted, std::int64_t id, const Place& at) {
+                             std::uint8_t wanted, std::int64_t id, const Place& at,
+                             EntryKind kind) {
   // What is defined already is not kept.
   if (section_ == Section::kBulk && defined(wanted, id)) return;
-  pending_.push_back({at, id, source, number, wanted});
+  pending_.push_back({at, id, source, number, wanted, false, kind});
 }
 
 std::size_t ReferenceCheck::finish() {
@@ -412,8 +391,7 @@ std::size_t ReferenceCheck::finish() {
     bool repeated = false;
     for (auto it = unresolved_.rbegin();
          it != unresolved_.rend() && same_place(it->at, lookup.at); ++it) {
-      repeated |= it->id == lookup.id &&
-                  kSources[it->source].from == kSources[lookup.source].from;
+      repeated |= it->id == lookup.id && from_of(*it) == from_of(lookup);
     }
     if (!repeated) unresolved_.push_back(lookup);
   }
@@ -422,16 +400,30 @@ std::size_t ReferenceCheck::finish() {
   return unresolved_.size();
 }
 
+std::string_view ReferenceCheck::from_of(const Lookup& lookup) {
+  if (lookup.source != kBulkField) return kCommandNames[lookup.source];
+  return kEntryNames[static_cast<std::size_t>(lookup.kind)];
+}
+
 UnresolvedReference ReferenceCheck::finding_of(const Lookup& lookup) {
-  const Source& source = kSources[lookup.source];
-  field_name_ = source.field;
-  if (lookup.number != 0) field_name_ += std::to_string(lookup.number);
+  field_name_.clear();
+  if (lookup.source == kBulkField) {
+    // The field as the table labels it (L1, L2, ... where fields repeat).
+    const TableUse& use = table_use();
+    const model::EntrySpec& spec = model::EntryTable::get().entry(
+        use.entry_of_kind[static_cast<std::size_t>(lookup.kind)]);
+    const int number = static_cast<int>(lookup.number);
+    if (const model::FieldSpec* field = spec.field(number)) {
+      field_name_ = spec.label(number, *field);
+    }
+  }
   wants_.clear();
   for (EntryKind kind : kWanted[lookup.wanted].kinds) {
     wants_.push_back(kEntryNames[static_cast<int>(kind)]);
   }
-  return {lookup.at, source.from, field_name_, lookup.id, kWanted[lookup.wanted].id_name,
-          wants_};
+  return {
+      lookup.at, from_of(lookup), field_name_, lookup.id, kWanted[lookup.wanted].id_name,
+      wants_};
 }
 
 }  // namespace torvex

@@ -1,6 +1,8 @@
 // Reference checks: every set ID that the run will look up, from a case
 // control command or from a bulk data entry, must name an entry of a
-// kind that serves it, somewhere in the bulk data.
+// kind that serves it, somewhere in the bulk data. What a bulk data
+// entry's fields define and look up comes from the table of entries
+// (model/entries.def).
 #ifndef TORVEX_CHECKER_REFERENCES_H_
 #define TORVEX_CHECKER_REFERENCES_H_
 
@@ -18,6 +20,7 @@
 #include "checker/keyword_filter.h"
 #include "checker/profiles.h"
 #include "console/place.h"
+#include "model/entry_table.h"
 
 namespace torvex {
 
@@ -119,10 +122,11 @@ class ReferenceCheck {
   struct Lookup {
     Place at;
     std::int64_t id;
-    std::uint8_t source;   // a case control command, or a field of an entry
-    std::uint32_t number;  // Ln of DLOAD, Sn of SPCADD
-    std::uint8_t wanted;   // the set of entry kinds that would do
-    bool waiting = false;  // a command's, counted in control_waiting_
+    std::uint8_t source;                 // a case control command, or a field of an entry
+    std::uint32_t number;                // the entry's field
+    std::uint8_t wanted;                 // the set of entry kinds that would do
+    bool waiting = false;                // a command's, counted in control_waiting_
+    EntryKind kind = EntryKind::kCount;  // the entry's
   };
 
   template <class PlaceOf>
@@ -185,14 +189,14 @@ class ReferenceCheck {
   bool start_entry();
   // The fields of the line just read, in the entry's order.
   void take_fields();
+  // A field of the entry, as the table of entries has it.
   void field(std::int64_t number, std::string_view text);
-  // Whether data field number of the entry defines or looks up an ID.
-  bool field_read(std::int64_t number) const;
   void define(EntryKind kind, std::int64_t id);
   bool defined(std::uint8_t wanted, std::int64_t id) const;
   void look_up(std::uint8_t source, std::uint32_t number, std::uint8_t wanted,
-               std::int64_t id, const Place& at);
+               std::int64_t id, const Place& at, EntryKind kind = EntryKind::kCount);
   UnresolvedReference finding_of(const Lookup& lookup);
+  static std::string_view from_of(const Lookup& lookup);
 
   Profile profile_;
   Section section_ = Section::kExecutive;
@@ -204,6 +208,7 @@ class ReferenceCheck {
   BulkLine line_;
   std::array<char, kColumnBytes> columns_{};
   EntryKind entry_ = EntryKind::kCount;
+  const model::EntrySpec* entry_spec_ = nullptr;
   bool entry_looks_up_ = false;
   bool entry_open_ = false;
   std::int64_t next_field_ = 1;

@@ -33,8 +33,8 @@ std::size_t distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       // Two letters swapped count as one change (CQAUD4).
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         row[j] = std::min(row[j], diagonal);
@@ -59,6 +59,17 @@ int EntrySpec::number_of(std::string_view label) const {
     if (fixed[i] != nullptr && fixed[i]->label == label) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+std::string EntrySpec::label(int number, const FieldSpec& spec) const {
+  std::string text(spec.label);
+  if (repeat_from == 0 || number < repeat_from) return text;
+  int before = 0;
+  for (const FieldSpec* at : fixed) before += at != nullptr && at->label == spec.label;
+  const int occurrence = before + (number - repeat_from) / period + 1;
+  if (!text.empty() && text.back() == 'i') text.pop_back();
+  if (text.empty() || (text.back() >= '0' && text.back() <= '9')) return text;
+  return text + std::to_string(occurrence);
 }
 
 const EntryTable& EntryTable::get() {
@@ -89,8 +100,9 @@ void EntryTable::add_group(std::string_view name, std::string_view space,
   GroupSpec group;
   group.name = name;
   group.space = space_of(space);
-  if (group.space < 0) problems_.push_back("group " + std::string(name) + ": no space " +
-                                           std::string(space));
+  if (group.space < 0)
+    problems_.push_back("group " + std::string(name) + ": no space " +
+                        std::string(space));
   groups_.push_back(std::move(group));
   group_entry_lists_.push_back(entries);
 }
@@ -105,7 +117,8 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
   if (std::size_t equals = type.find('='); equals != std::string_view::npos) {
     int from = 0;
     std::string_view number = type.substr(equals + 1);
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), from);
+    auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), from);
     if (error != std::errc() || end != number.data() + number.size() || from < 1 ||
         from > 255) {
       return false;
@@ -222,7 +235,8 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
     }
   }
   for (auto [at, spec] : placed) {
-    if (spec->required && at <= 64 && (entry.repeat_from == 0 || at < entry.repeat_from)) {
+    if (spec->required && at <= 64 &&
+        (entry.repeat_from == 0 || at < entry.repeat_from)) {
       entry.required_mask |= std::uint64_t{1} << (at - 1);
     }
     if (entry.repeat_from != 0 && at >= entry.repeat_from) {

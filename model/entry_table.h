@@ -28,8 +28,8 @@ enum class FieldKind : std::uint8_t {
 
 /// How an entry's definitions meet others of their space.
 enum class Sharing : std::uint8_t {
-  kUnique,  // a second definition is a duplicate
-  kSet,     // many lines form one set: never duplicates
+  kUnique,       // a second definition is a duplicate
+  kSet,          // many lines form one set: never duplicates
   kMassOrRigid,  // an element whose sharing of an ID is a warning
   kMade,         // a point the entry makes where none is defined (scalar points)
 };
@@ -81,6 +81,10 @@ struct EntrySpec {
   }
   /// The number of the field labelled label, or 0.
   int number_of(std::string_view label) const;
+  /// The label of data field number, whose spec is spec: as the table
+  /// has it, or, in the part that repeats, numbered by its place among
+  /// the fields of that label (G1, G2, ...; Gi becomes G3).
+  std::string label(int number, const FieldSpec& spec) const;
 };
 
 struct SpaceSpec {
@@ -107,12 +111,18 @@ class EntryTable {
   /// The known name closest to an unknown one (for "did you mean").
   std::string_view closest(std::string_view upper_name) const;
 
-  const EntrySpec& entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+  const EntrySpec& entry(int index) const {
+    return entries_[static_cast<std::size_t>(index)];
+  }
   int entry_count() const { return static_cast<int>(entries_.size()); }
-  const SpaceSpec& space(int index) const { return spaces_[static_cast<std::size_t>(index)]; }
+  const SpaceSpec& space(int index) const {
+    return spaces_[static_cast<std::size_t>(index)];
+  }
   int space_count() const { return static_cast<int>(spaces_.size()); }
   int space_of(std::string_view name) const;
-  const GroupSpec& group(int index) const { return groups_[static_cast<std::size_t>(index)]; }
+  const GroupSpec& group(int index) const {
+    return groups_[static_cast<std::size_t>(index)];
+  }
   int group_count() const { return static_cast<int>(groups_.size()); }
   int group_of(std::string_view name) const;
   /// The entries that define IDs of a space.

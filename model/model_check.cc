@@ -16,10 +16,16 @@ namespace {
 constexpr std::int64_t kLargestId = std::numeric_limits<std::uint32_t>::max();
 
 // The groups whose lookups the reference checks of a profile make.
-constexpr std::string_view kSetIdGroups[] = {
-    "eigen",     "frequency",      "tstep",          "damping",
-    "excitation", "table",         "frf_load_entry", "transient_load_entry",
-    "dynamic_load_entry", "constraint_set"};
+constexpr std::string_view kSetIdGroups[] = {"eigen",
+                                             "frequency",
+                                             "tstep",
+                                             "damping",
+                                             "excitation",
+                                             "table",
+                                             "frf_load_entry",
+                                             "transient_load_entry",
+                                             "dynamic_load_entry",
+                                             "constraint_set"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -34,9 +40,9 @@ std::string upper_text(std::string_view text) {
 std::string first_word(std::string_view text, std::string_view* rest) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   std::size_t size = 0;
-  while (size < text.size() &&
-         ((text[size] >= 'A' && text[size] <= 'Z') || (text[size] >= 'a' && text[size] <= 'z') ||
-          (text[size] >= '0' && text[size] <= '9'))) {
+  while (size < text.size() && ((text[size] >= 'A' && text[size] <= 'Z') ||
+                                (text[size] >= 'a' && text[size] <= 'z') ||
+                                (text[size] >= '0' && text[size] <= '9'))) {
     ++size;
   }
   std::string word = upper_text(text.substr(0, size));
@@ -52,15 +58,14 @@ std::string first_word(std::string_view text, std::string_view* rest) {
 // commands without an =, which start a whole deck.
 bool is_executive_statement(std::string_view word) {
   static constexpr std::string_view kStatements[] = {
-      "ACQUIRE", "ALTER",    "ANALYSIS", "APP",      "ASSIGN",   "BEGIN",    "CEND",
-      "CHKPNT",  "COMPILE",  "COMPILER", "CONNECT",  "DBCLEAN",  "DBDICT",   "DBDIR",
-      "DBFIX",   "DBLOAD",   "DBLOCATE", "DBSETDEL", "DBUNLOAD", "DBUPDATE", "DEFINE",
-      "DIAG",    "DOMAINSOLVER", "ECHOOFF", "ECHOON", "ENDALTER", "ENDJOB",  "EXPAND",
-      "GEOMCHECK", "ID",     "INCLUDE",  "INIT",     "LINK",     "MALTER",   "MODEL_CHECK",
-      "NASTRAN", "RESTART",  "RFINCLUDE", "SOL",     "SOLAPP",   "SUBDMAP",  "TIME",
-      "TITLE",   "UMF",      "UMFEDIT",
+      "ACQUIRE", "ALTER", "ANALYSIS", "APP", "ASSIGN", "BEGIN", "CEND", "CHKPNT",
+      "COMPILE", "COMPILER", "CONNECT", "DBCLEAN", "DBDICT", "DBDIR", "DBFIX", "DBLOAD",
+      "DBLOCATE", "DBSETDEL", "DBUNLOAD", "DBUPDATE", "DEFINE", "DIAG", "DOMAINSOLVER",
+      "ECHOOFF", "ECHOON", "ENDALTER", "ENDJOB", "EXPAND", "GEOMCHECK", "ID", "INCLUDE",
+      "INIT", "LINK", "MALTER", "MODEL_CHECK", "NASTRAN", "RESTART", "RFINCLUDE", "SOL",
+      "SOLAPP", "SUBDMAP", "TIME", "TITLE", "UMF", "UMFEDIT",
       // Case control commands without an =, for a deck that starts there.
-      "SUBCASE", "SUBCOM",   "SYM",      "SYMCOM",   "REPCASE",  "OUTPUT"};
+      "SUBCASE", "SUBCOM", "SYM", "SYMCOM", "REPCASE", "OUTPUT"};
   for (std::string_view statement : kStatements) {
     if (word == statement) return true;
   }
@@ -75,15 +80,19 @@ bool looks_like_entry(std::string_view content, std::string_view word) {
   std::size_t comma = content.find(',');
   if (comma != std::string_view::npos) {
     std::string_view name = content.substr(0, comma);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+      name.remove_suffix(1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+      name.remove_prefix(1);
     return name.size() == word.size();
   }
   std::string_view name = content.substr(0, 8);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  if (name.size() != word.size() || name.find(' ') != std::string_view::npos) return false;
+  if (name.size() != word.size() || name.find(' ') != std::string_view::npos)
+    return false;
   // Alone in its columns: nothing else before column 9.
-  return content.size() <= 8 || content[name.size()] == ' ' || content[name.size()] == '*';
+  return content.size() <= 8 || content[name.size()] == ' ' ||
+         content[name.size()] == '*';
 }
 
 // The names of entries as a list: "GRID, SPOINT or EPOINT".
@@ -263,7 +272,8 @@ void ModelCheck::read_control(std::string_view line) {
 }
 
 bool ModelCheck::read_plain_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
   if (line.size() > 80 || line.empty()) return false;
   // The line in columns 1 to 80, blanks after its end (the 16 bytes past
   // column 80 are always blanks).
@@ -309,15 +319,18 @@ bool ModelCheck::read_plain_line(std::string_view line) {
       const int shift = 16 * part;
       blank_bits_ |= std::uint64_t{equal_mask_16(at, ' ')} << shift;
       point_bits_ |= std::uint64_t{equal_mask_16(at, '.')} << shift;
-      sign_bits_ |= std::uint64_t{equal_mask_16(at, '+') | equal_mask_16(at, '-')} << shift;
+      sign_bits_ |= std::uint64_t{equal_mask_16(at, '+') | equal_mask_16(at, '-')}
+                    << shift;
       digit_bits_ |= std::uint64_t{digit_mask_16(at)} << shift;
     }
   }
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
-  const std::size_t data = line.size() > 8 ? std::min<std::size_t>(line.size(), 72) - 8 : 0;
+  const std::size_t data =
+      line.size() > 8 ? std::min<std::size_t>(line.size(), 72) - 8 : 0;
   line_.count = static_cast<int>((data + width - 1) / width);
   for (int i = 0; i < line_.count; ++i) {
-    line_.fields[static_cast<std::size_t>(i)] = {columns + 8 + width * static_cast<std::size_t>(i), width};
+    line_.fields[static_cast<std::size_t>(i)] = {
+        columns + 8 + width * static_cast<std::size_t>(i), width};
   }
   return true;
 }
@@ -336,8 +349,8 @@ bool ModelCheck::quick_field(int i, FieldValue* value) const {
   const unsigned points = static_cast<unsigned>(point_bits_ >> shift) & filled;
   const unsigned signs = static_cast<unsigned>(sign_bits_ >> shift) & filled;
   // Digits, at most one point, and a sign only in front.
-  if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 || digits == 0 ||
-      (points & (points - 1)) != 0) {
+  if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 ||
+      digits == 0 || (points & (points - 1)) != 0) {
     return false;
   }
   const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
@@ -393,7 +406,8 @@ void ModelCheck::read_bulk(std::string_view line) {
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {
-        report(Severity::kError, "continuation", "continuation line with no entry to continue");
+        report(Severity::kError, "continuation",
+               "continuation line with no entry to continue");
       }
       return;
     case BulkLine::Kind::kEntry:
@@ -448,7 +462,8 @@ void ModelCheck::entry_line(const BulkLine& bulk_line) {
 }
 
 void ModelCheck::start_entry(const BulkLine& line) {
-  std::string_view name(name_buffer_.data(), std::min(line.name.size(), name_buffer_.size()));
+  std::string_view name(name_buffer_.data(),
+                        std::min(line.name.size(), name_buffer_.size()));
   if (!name.empty() && name.front() == '=') {
     // Replicated lines (= and ==) repeat the entry before with
     // increments: the IDs they make are not read.
@@ -520,7 +535,8 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
   if (!spec.checked && number != 1) return;
   std::string_view value = scanned.text;
   if (number == 1) {
-    entry_.id_size = static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
+    entry_.id_size =
+        static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
     std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
   }
   if (!spec.checked) {
@@ -547,8 +563,8 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
         if (field_spec->default_from == 0) return;
         break;
       case Form::kReal:
-        if (kind == FieldKind::kReal || kind == FieldKind::kNumber || kind == FieldKind::kAny ||
-            kind == FieldKind::kWord) {
+        if (kind == FieldKind::kReal || kind == FieldKind::kNumber ||
+            kind == FieldKind::kAny || kind == FieldKind::kWord) {
           return;
         }
         break;
@@ -622,15 +638,16 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
   const bool integer = form == Form::kInteger;
   const bool real = form == Form::kReal;
   const std::int64_t id = integer ? field.integer : 0;
-  if (integer && number < static_cast<int>(entry_.values.size())) entry_.values[static_cast<std::size_t>(number)] = id;
+  if (integer && number < static_cast<int>(entry_.values.size()))
+    entry_.values[static_cast<std::size_t>(number)] = id;
   switch (spec.kind) {
     case FieldKind::kAny:
     case FieldKind::kWord:
       return;
     case FieldKind::kInteger:
       if (integer || (real && spec.real_allowed)) return;
-      report_field(number, spec, value, real ? "is a real number: an integer is wanted"
-                                              : "is not an integer");
+      report_field(number, spec, value,
+                   real ? "is a real number: an integer is wanted" : "is not an integer");
       return;
     case FieldKind::kReal:
       if (real || (integer && spec.integer_allowed)) return;
@@ -682,7 +699,8 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
             std::int64_t first = entry_.last_id;
             bool whole = true;
             for (std::int64_t check = first; check <= id && whole; ++check) {
-              whole = !missing_[spec.space_or_group].contains(static_cast<std::uint32_t>(check));
+              whole = !missing_[spec.space_or_group].contains(
+                  static_cast<std::uint32_t>(check));
             }
             if (!whole) report_range(spec, number, first, id);
           } else if (!second_ && group.space >= 0 &&
@@ -703,9 +721,9 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
               std::string label = field_label(number - 2, spec);
               std::int64_t start = entry_.last_id;
               report(Severity::kWarning, "undefined",
-                     entry_words() + ' ' + label + " = " + std::to_string(first) + " THRU " +
-                         std::to_string(last) + " names no " + wanted_text(group) +
-                         " in the whole range",
+                     entry_words() + ' ' + label + " = " + std::to_string(first) +
+                         " THRU " + std::to_string(last) + " names no " +
+                         wanted_text(group) + " in the whole range",
                      label, {}, &start, true);
             }
           }
@@ -751,7 +769,8 @@ void ModelCheck::settle_scalar(std::string_view component) {
     // A scalar element on component 0 or blank makes its scalar point.
     if (!second_) {
       const GroupSpec& group = table_.group(spec->space_or_group);
-      implicit_[static_cast<std::size_t>(group.space)].add(static_cast<std::uint32_t>(id));
+      implicit_[static_cast<std::size_t>(group.space)].add(
+          static_cast<std::uint32_t>(id));
     }
     return;
   }
@@ -805,7 +824,8 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
   if (own) own->add(value);
 }
 
-void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last) {
+void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first,
+                              std::int64_t last) {
   if (second_ || first <= 0 || last > kLargestId) return;
   const auto space = static_cast<std::size_t>(spec.space_or_group);
   // IDs of a range that were defined before are duplicates too.
@@ -819,7 +839,8 @@ void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first, std::in
     any_duplicated_ = true;
   }
   space_ids_[space].add_all(range);
-  highest_defined_[space] = std::max(highest_defined_[space], static_cast<std::uint32_t>(last));
+  highest_defined_[space] =
+      std::max(highest_defined_[space], static_cast<std::uint32_t>(last));
   if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) own->add_all(range);
 }
 
@@ -841,13 +862,14 @@ void ModelCheck::check_required() {
   for (std::size_t i = 0; i < spec.fixed.size() && i < 64; ++i) {
     const FieldSpec* field = spec.fixed[i];
     if (field == nullptr || !field->required || (entry_.given >> i & 1)) continue;
-    if (field->default_from != 0 && (entry_.given >> (field->default_from - 1) & 1)) continue;
+    if (field->default_from != 0 && (entry_.given >> (field->default_from - 1) & 1))
+      continue;
     std::string message = entry_words();
     message += ' ';
     message += field_label(static_cast<int>(i) + 1, *field);
     message += " is blank: the entry needs it";
-    report(Severity::kError, "field", std::move(message), field_label(static_cast<int>(i) + 1, *field), {},
-           nullptr, true);
+    report(Severity::kError, "field", std::move(message),
+           field_label(static_cast<int>(i) + 1, *field), {}, nullptr, true);
   }
 }
 
@@ -912,7 +934,8 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
   }
   for (const Range& range : open_ranges_) {
     const GroupSpec& group = table_.group(range.group);
-    if (references_left_out_ || !uncertain_[static_cast<std::size_t>(group.space)].empty()) {
+    if (references_left_out_ ||
+        !uncertain_[static_cast<std::size_t>(group.space)].empty()) {
       continue;
     }
     if (!served_in(range.group, range.first, range.last)) any_empty_range_ = true;
@@ -925,7 +948,8 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
   }
 }
 
-bool ModelCheck::served_in(int group_index, std::uint32_t first, std::uint32_t last) const {
+bool ModelCheck::served_in(int group_index, std::uint32_t first,
+                           std::uint32_t last) const {
   const GroupSpec& group = table_.group(group_index);
   const auto space = static_cast<std::size_t>(group.space);
   if (implicit_[space].any_in(first, last)) return true;
@@ -977,10 +1001,11 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
     }
     kept_.clear();
     if (findings_dropped_ > 0) {
-      report(Severity::kNote, "model_note",
-             std::to_string(findings_dropped_) +
-                 " more findings of fields and entries are not shown: the deck could not be "
-                 "read a second time");
+      report(
+          Severity::kNote, "model_note",
+          std::to_string(findings_dropped_) +
+              " more findings of fields and entries are not shown: the deck could not be "
+              "read a second time");
     }
     // IDs that only a second reading could place: each without a line.
     for (int g = 0; g < table_.group_count(); ++g) {
@@ -1019,7 +1044,8 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
              "no BEGIN BULK line and no bulk data entry: the deck has no model");
     } else if (!seen_begin_bulk_) {
       report(Severity::kNote, "section",
-             "no BEGIN BULK line: the solver starts the bulk data at the first entry, line " +
+             "no BEGIN BULK line: the solver starts the bulk data at the first entry, "
+             "line " +
                  std::to_string(bulk_start_line_));
     } else if (!seen_enddata_) {
       report(Severity::kNote, "section", "no ENDDATA line at the end of the bulk data");
@@ -1040,9 +1066,10 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
                "s that are not read");
   }
   if (!read_whole_ && any_missing_) {
-    report(Severity::kNote, "model_note",
-           "IDs reported as defined nowhere may be defined in the included file that could "
-           "not be read");
+    report(
+        Severity::kNote, "model_note",
+        "IDs reported as defined nowhere may be defined in the included file that could "
+        "not be read");
   }
 }
 
@@ -1056,17 +1083,7 @@ std::string ModelCheck::place_text(const Place& at) const {
 }
 
 std::string ModelCheck::field_label(int number, const FieldSpec& spec) const {
-  const EntrySpec& entry = *entry_.spec;
-  std::string label(spec.label);
-  if (entry.repeat_from == 0 || number < entry.repeat_from) return label;
-  // A field of the part that repeats: its label numbered by its place
-  // among the fields of that label (G1, G2, ...).
-  int before = 0;
-  for (const FieldSpec* fixed : entry.fixed) before += fixed != nullptr && fixed->label == spec.label;
-  int occurrence = before + (number - entry.repeat_from) / entry.period + 1;
-  if (!label.empty() && label.back() == 'i') label.pop_back();
-  if (label.empty() || (label.back() >= '0' && label.back() <= '9')) return label;
-  return label + std::to_string(occurrence);
+  return entry_.spec->label(number, spec);
 }
 
 std::string ModelCheck::entry_words() const {
@@ -1102,7 +1119,8 @@ void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t 
   // Defined, but by an entry of another kind?
   std::string_view other;
   for (int definer : table_.definers(group.space)) {
-    if (std::find(group.entries.begin(), group.entries.end(), definer) != group.entries.end()) {
+    if (std::find(group.entries.begin(), group.entries.end(), definer) !=
+        group.entries.end()) {
       continue;
     }
     const auto& own = entry_ids_[static_cast<std::size_t>(definer)];
@@ -1145,8 +1163,7 @@ void ModelCheck::report_range(const FieldSpec& spec, int number, std::int64_t fi
   std::string label = field_label(number - 2, spec);
   std::string message = entry_words() + ' ' + label + " = " + std::to_string(first) +
                         " THRU " + std::to_string(last) + " names no " +
-                        wanted_text(group) + " with ID " +
-                        std::to_string(absent);
+                        wanted_text(group) + " with ID " + std::to_string(absent);
   report(Severity::kError, "undefined", std::move(message), label, {}, &absent, true);
 }
 
@@ -1155,8 +1172,9 @@ void ModelCheck::report_duplicate() {
     auto key = std::make_pair(definition.space, definition.id);
     auto found = first_definitions_.find(key);
     if (found == first_definitions_.end()) {
-      first_definitions_.emplace(key, FirstDefinition{entry_.at, std::string(entry_.name),
-                                                      entry_.values_text, definition.sharing});
+      first_definitions_.emplace(
+          key, FirstDefinition{entry_.at, std::string(entry_.name), entry_.values_text,
+                               definition.sharing});
       continue;
     }
     const FirstDefinition& first = found->second;
@@ -1165,9 +1183,11 @@ void ModelCheck::report_duplicate() {
     const std::string noun(table_.space(definition.space).noun);
     std::string message = entry_words();
     Severity severity = Severity::kError;
-    if (first.sharing == Sharing::kMassOrRigid || definition.sharing == Sharing::kMassOrRigid) {
+    if (first.sharing == Sharing::kMassOrRigid ||
+        definition.sharing == Sharing::kMassOrRigid) {
       severity = Severity::kWarning;
-      message += " shares its ID with the " + first.entry + " at " + place_text(first.at) +
+      message += " shares its ID with the " + first.entry + " at " +
+                 place_text(first.at) +
                  ": mass and rigid elements should have IDs of their own";
     } else if (first.entry == std::string_view(entry_.name) &&
                first.values == entry_.values_text) {
@@ -1184,8 +1204,8 @@ void ModelCheck::report_duplicate() {
 }
 
 void ModelCheck::report(Severity severity, std::string_view kind, std::string message,
-                        std::string_view field, std::string_view value, const std::int64_t* id,
-                        bool at_entry, const Place* first) {
+                        std::string_view field, std::string_view value,
+                        const std::int64_t* id, bool at_entry, const Place* first) {
   if (at_entry && !second_ && !place_each_entry_) {
     // The place of the entry's first line is known to the second reading.
     wants_places_ = true;
