@@ -126,11 +126,11 @@ void properties(DeckWriter& deck) {
   for (std::uint32_t i = 0; i < kPropertiesPerKind; ++i) {
     std::string material = number(1 + i % kMaterials);
     deck.line(fixed({"PSHELL", number(kShellProperties + i), material, "1.5", material}));
-    deck.line(fixed({"PBAR", number(kBarProperties + i), material, "12.0", "10.0", "10.0",
-                     "20.0"}));
+    deck.line(fixed(
+        {"PBAR", number(kBarProperties + i), material, "12.0", "10.0", "10.0", "20.0"}));
     deck.line(fixed({"PROD", number(kRodProperties + i), material, "3.0"}));
-    deck.line(fixed({"PBEAM", number(kBeamProperties + i), material, "12.0", "10.0", "10.0",
-                     "", "20.0"}));
+    deck.line(fixed({"PBEAM", number(kBeamProperties + i), material, "12.0", "10.0",
+                     "10.0", "", "20.0"}));
     deck.line(fixed({"PELAS", number(kSpringProperties + i), "1.0E+4"}));
     deck.line(fixed({"PBUSH", number(kBushProperties + i), "K", "1.0E+4", "1.0E+4",
                      "1.0E+4", "1.0E+3", "1.0E+3", "1.0E+3"}));
@@ -201,23 +201,25 @@ void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
     }
   } else if (family == "bars") {
     if (random.below(2) == 0) {
-      deck.line(fixed({"CBAR", e, property_of(kBarProperties), n(0), n(1), "0.0", "1.0",
-                       "0.0"}));
+      deck.line(fixed(
+          {"CBAR", e, property_of(kBarProperties), n(0), n(1), "0.0", "1.0", "0.0"}));
     } else {
       deck.line(fixed({"CROD", e, property_of(kRodProperties), n(0), n(1)}));
     }
   } else if (family == "beams") {
-    deck.line(continued({"CBEAM", e, property_of(kBeamProperties), n(0), n(1), "0.0", "0.0",
-                         "1.0", ""}));
+    deck.line(continued(
+        {"CBEAM", e, property_of(kBeamProperties), n(0), n(1), "0.0", "0.0", "1.0", ""}));
     deck.line(fixed({"+", "", "", "0.0", "0.0", "12.5"}));
   } else if (family == "springs") {
     if (random.below(2) == 0) {
-      deck.line(fixed({"CELAS1", e, property_of(kSpringProperties), n(0), "1", n(1), "1"}));
+      deck.line(
+          fixed({"CELAS1", e, property_of(kSpringProperties), n(0), "1", n(1), "1"}));
     } else {
       deck.line(fixed({"CELAS2", e, "1.5E+4", n(0), "3", n(1), "3"}));
     }
   } else if (family == "bushings") {
-    deck.line(fixed({"CBUSH", e, property_of(kBushProperties), n(0), n(1), "", "", "", "0"}));
+    deck.line(
+        fixed({"CBUSH", e, property_of(kBushProperties), n(0), n(1), "", "", "", "0"}));
   } else if (family == "solids") {
     std::uint32_t kind = random.below(3);
     std::string solid = number(kSolidProperty);
@@ -227,8 +229,8 @@ void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
       deck.line(
           fixed({"CPENTA", e, solid, n(0), n(1), n(101), n(10000), n(10001), n(10101)}));
     } else {
-      deck.line(continued({"CHEXA", e, solid, n(0), n(1), n(101), n(100), n(10000),
-                           n(10001)}));
+      deck.line(
+          continued({"CHEXA", e, solid, n(0), n(1), n(101), n(100), n(10000), n(10001)}));
       deck.line(fixed({"+", n(10101), n(10100)}));
     }
   } else {  // rigid
@@ -298,7 +300,8 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
   };
   auto g_text = [&](std::uint64_t i) { return number(grid_id(i)); };
   auto grid_line = [&](Random& r) {
-    deck.line(fixed({"GRID", g_text(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
+    deck.line(
+        fixed({"GRID", g_text(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
   };
   // The next grid point and element of the mesh, past the point mass's.
   auto step = [&] {
@@ -317,12 +320,12 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
       element_cards(deck, family(shape.elements, random), g, element++, random, grid_id);
     } else if (pick < 800) {
       std::uint64_t g = corner(101);
-      deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)), g_text(g),
-                       g_text(g + 1), g_text(g + 101), g_text(g + 100)}));
+      deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)),
+                       g_text(g), g_text(g + 1), g_text(g + 101), g_text(g + 100)}));
     } else if (pick < 880) {
       std::uint64_t g = corner(100);
-      deck.line(fixed({"CTRIA3", number(element++), number(1 + random.below(40)), g_text(g),
-                       g_text(g + 1), g_text(g + 100)}));
+      deck.line(fixed({"CTRIA3", number(element++), number(1 + random.below(40)),
+                       g_text(g), g_text(g + 1), g_text(g + 100)}));
     } else if (pick < 920) {
       std::uint64_t g = corner(10101);
       deck.line(continued({"CHEXA", number(element++), "50", g_text(g), g_text(g + 1),

@@ -298,7 +298,8 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
       if (marked) {
         Place at;
         if constexpr (Writer::kNeedsLines) at = deck.place();
-        search_changed = read_line(line, at, matcher, deck.tokens(), writer, state, record);
+        search_changed =
+            read_line(line, at, matcher, deck.tokens(), writer, state, record);
         if (search_changed) matcher = LineMatcher(state);
       }
       if (deck.line_starts_physical_line()) {

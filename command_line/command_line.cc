@@ -82,9 +82,9 @@ std::string failed_file(const IncludingDeck& deck, const std::string& name) {
 // The check run, with the reference checks and the model checks unless
 // they are off; with no profile, the model checks alone (note says why).
 template <class Writer, class DeckType>
-void check(Run& run, const std::optional<Profile>& profile, DeckType& deck, Writer& writer,
-           CheckState& state, ReferenceCheck& references, model::ModelCheck& model,
-           const std::string& note) {
+void check(Run& run, const std::optional<Profile>& profile, DeckType& deck,
+           Writer& writer, CheckState& state, ReferenceCheck& references,
+           model::ModelCheck& model, const std::string& note) {
   model::ModelCheck* checks_model = run.options.check_model ? &model : nullptr;
   if (!profile) {
     ModelFinding finding;
@@ -205,7 +205,8 @@ int check_deck(Run& run, std::size_t index, Readers& readers) {
     // A deck of another solution, or bulk data alone: the model checks.
     std::string note = reason.substr(0, reason.rfind("; give --type")) +
                        "; the modal report needs --type, so the model checks ran alone";
-    if (readers.including) return check_open_deck(run, index, {}, *readers.including, note);
+    if (readers.including)
+      return check_open_deck(run, index, {}, *readers.including, note);
     return check_open_deck(run, index, {}, *readers.plain, note);
   }
   if (readers.including) return check_open_deck(run, index, profile, *readers.including);

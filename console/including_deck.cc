@@ -127,7 +127,8 @@ bool IncludingDeck::next_line_marked(const PairSet* pairs, std::string_view* lin
   return next_line_of(pairs, line, marked);
 }
 
-bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line, bool* marked) {
+bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line,
+                                 bool* marked) {
   for (;;) {
     if (open_next_) open_include();
     Deck& deck = current();

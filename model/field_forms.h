@@ -11,9 +11,9 @@ namespace torvex::model {
 /// What a field's text is, blanks around it taken off.
 enum class Form : std::uint8_t {
   kBlank,
-  kInteger,  // optional sign, digits only
-  kReal,     // a real the solver reads: 1.  .5  1.0E+3  1.0+3  1.0-3  1.0D3  1E3
-  kWord,     // starts with a letter
+  kInteger,       // optional sign, digits only
+  kReal,          // a real the solver reads: 1.  .5  1.0E+3  1.0+3  1.0-3  1.0D3  1E3
+  kWord,          // starts with a letter
   kBlanksInside,  // a value with blanks inside it: 1 2
   kMalformed,     // anything else: 1.0.0  1.0EE3  1+3
 };

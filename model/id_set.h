@@ -18,7 +18,8 @@ class IdSet {
   ~IdSet() { roaring_bitmap_free(set_); }
   IdSet(const IdSet&) = delete;
   IdSet& operator=(const IdSet&) = delete;
-  IdSet(IdSet&& other) noexcept : set_(std::exchange(other.set_, roaring_bitmap_create())) {
+  IdSet(IdSet&& other) noexcept
+      : set_(std::exchange(other.set_, roaring_bitmap_create())) {
     pending_ = other.pending_;
     for (int i = 0; i < pending_; ++i) buffer_[i] = other.buffer_[i];
     other.pending_ = 0;

@@ -106,10 +106,10 @@ class ModelCheck {
   struct Entry {
     int index = -1;  // into the table; -1 no entry, or one not read
     const EntrySpec* spec = nullptr;
-    std::string_view name;  // as the table names it
+    std::string_view name;           // as the table names it
     std::array<char, 16> id_text{};  // field 1 as written (its first 16 bytes)
     std::uint8_t id_size = 0;
-    Place at;              // its first line (second reading)
+    Place at;  // its first line (second reading)
     int next_field = 1;
     bool large = false;
     bool continued = false;  // a large-field line marked to go on
@@ -177,7 +177,8 @@ class ModelCheck {
   void report_field(int number, const FieldSpec& spec, std::string_view value,
                     std::string_view what);
   void report_missing(const FieldSpec& spec, int number, std::int64_t id);
-  void report_range(const FieldSpec& spec, int number, std::int64_t first, std::int64_t last);
+  void report_range(const FieldSpec& spec, int number, std::int64_t first,
+                    std::int64_t last);
   // Whether a group's entries define any ID from first to last.
   bool served_in(int group, std::uint32_t first, std::uint32_t last) const;
   // What a group names in a message: its entries, or the space's noun.
@@ -230,8 +231,8 @@ class ModelCheck {
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.
   // Per group: the IDs looked up, then those that nothing serves.
-  std::vector<IdSet> space_ids_;  // defined by entries whose IDs are unique
-  std::vector<IdSet> set_ids_;    // defined by entries of sets of many lines
+  std::vector<IdSet> space_ids_;   // defined by entries whose IDs are unique
+  std::vector<IdSet> set_ids_;     // defined by entries of sets of many lines
   std::vector<bool> space_mixes_;  // both kinds define there (DLOAD, RLOAD1)
   std::vector<std::uint32_t> highest_defined_;
   // Ranges of grid points (SPC1 1 THRU 9) read in the first reading: each

@@ -104,7 +104,9 @@ void JsonWriter::add_values(JsonLine& object, const ModelFinding& f) const {
     object.null("id");
   }
   if (f.first.line > 0) {
-    object.text("first_file", f.first.file.empty() ? std::string_view(deck_name_) : f.first.file)
+    object
+        .text("first_file",
+              f.first.file.empty() ? std::string_view(deck_name_) : f.first.file)
         .integer("first_line", f.first.line);
   }
 }

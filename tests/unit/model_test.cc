@@ -24,16 +24,21 @@ TEST(FieldForms, TheSolversFormsOfNumbers) {
     const char* text;
     Form form;
   } cases[] = {
-      {"", Form::kBlank},          {"12", Form::kInteger},     {"+12", Form::kInteger},
-      {"-7", Form::kInteger},      {"1.", Form::kReal},        {".5", Form::kReal},
-      {"-.5", Form::kReal},        {"1.0E+3", Form::kReal},    {"1.0+3", Form::kReal},
-      {"1.0-3", Form::kReal},      {"1.0D3", Form::kReal},     {"1.e-2", Form::kReal},
-      {"-1.-3", Form::kReal},      {"1.E3", Form::kReal},      {"0.", Form::kReal},
-      {"1.0.0", Form::kMalformed}, {"1.0EE3", Form::kMalformed}, {"1E3", Form::kReal},
-      {"2e+11", Form::kReal},      {"1+3", Form::kMalformed},  {"E3", Form::kWord},
-      {".", Form::kMalformed},     {"-", Form::kMalformed},    {"1.0E", Form::kMalformed},
-      {"1.0+", Form::kMalformed},  {"12a", Form::kMalformed},  {"1 2", Form::kBlanksInside},
-      {"THRU", Form::kWord},       {"endt", Form::kWord},      {"+", Form::kMalformed},
+      {"", Form::kBlank},           {"12", Form::kInteger},
+      {"+12", Form::kInteger},      {"-7", Form::kInteger},
+      {"1.", Form::kReal},          {".5", Form::kReal},
+      {"-.5", Form::kReal},         {"1.0E+3", Form::kReal},
+      {"1.0+3", Form::kReal},       {"1.0-3", Form::kReal},
+      {"1.0D3", Form::kReal},       {"1.e-2", Form::kReal},
+      {"-1.-3", Form::kReal},       {"1.E3", Form::kReal},
+      {"0.", Form::kReal},          {"1.0.0", Form::kMalformed},
+      {"1.0EE3", Form::kMalformed}, {"1E3", Form::kReal},
+      {"2e+11", Form::kReal},       {"1+3", Form::kMalformed},
+      {"E3", Form::kWord},          {".", Form::kMalformed},
+      {"-", Form::kMalformed},      {"1.0E", Form::kMalformed},
+      {"1.0+", Form::kMalformed},   {"12a", Form::kMalformed},
+      {"1 2", Form::kBlanksInside}, {"THRU", Form::kWord},
+      {"endt", Form::kWord},        {"+", Form::kMalformed},
   };
   for (const auto& c : cases) EXPECT_EQ(form_of(c.text), c.form) << c.text;
 }
@@ -106,8 +111,12 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   auto pick = [&](std::initializer_list<const char*> items) {
     return std::string(items.begin()[random() % items.size()]);
   };
-  auto id = [&] { return pick({"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", ""}); };
-  auto real = [&] { return pick({"0.", "1.5", "-.5", "1.0+3", "2.D-1", "7", "1.0.0", ""}); };
+  auto id = [&] {
+    return pick({"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", ""});
+  };
+  auto real = [&] {
+    return pick({"0.", "1.5", "-.5", "1.0+3", "2.D-1", "7", "1.0.0", ""});
+  };
   auto fixed = [&](std::vector<std::string> fields, bool large) {
     std::string line;
     const std::size_t width = large ? 16 : 8;
@@ -115,7 +124,8 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
       std::string field = fields[i];
       if (i == 0 && large) field += "*";
       std::size_t w = i == 0 ? 8 : width;
-      if (random() % 3 == 0 && field.size() < w) field = std::string(w - field.size(), ' ') + field;
+      if (random() % 3 == 0 && field.size() < w)
+        field = std::string(w - field.size(), ' ') + field;
       field.resize(std::max(field.size(), w), ' ');
       line += field.substr(0, w);
     }
@@ -146,7 +156,8 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
         }
         break;
       case 2:  // a continuation
-        line = fixed(fields, false) + "\n" + fixed({"+", id(), id(), real(), id()}, false);
+        line =
+            fixed(fields, false) + "\n" + fixed({"+", id(), id(), real(), id()}, false);
         break;
       case 3:  // a tab
         line = name + "\t" + fields[1] + "\t" + fields[2];
@@ -190,8 +201,8 @@ TEST(ModelReading, ColumnsAndPlainReadingFindTheSame) {
       ++same;
     }
     ASSERT_EQ(found[0].size(), found[1].size()) << "seed " << seed;
-    ASSERT_EQ(same, found[0].size())
-        << "seed " << seed << "\nplain:   " << found[0][same] << "\ncolumns: " << found[1][same];
+    ASSERT_EQ(same, found[0].size()) << "seed " << seed << "\nplain:   " << found[0][same]
+                                     << "\ncolumns: " << found[1][same];
   }
 }
 
