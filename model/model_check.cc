@@ -537,7 +537,8 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
   if (number == 1) {
     entry_.id_size =
         static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
-    std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
+    if (entry_.id_size != 0)
+      std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
   }
   if (!spec.checked) {
     // An entry the table does not read: its ID, where field 1 is one.
