@@ -93,7 +93,6 @@ TEST(EntryTable, EveryRowReadsAndNamesWhatExists) {
 
 // Collects the model's findings, as lines, in the order written.
 struct Collector {
-  static constexpr bool kNeedsLines = true;
   std::vector<std::string> lines;
   template <class Finding>
   void write(const Finding&) {}
