@@ -252,9 +252,10 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
 }
 
 void EntryTable::add_known(std::string_view name, std::string_view what) {
-  for (const EntrySpec& entry : entries_) {
-    if (entry.name == name) return;  // read by the table
+  if (table_names_.empty()) {
+    for (const EntrySpec& entry : entries_) table_names_.insert(entry.name);
   }
+  if (table_names_.contains(name)) return;  // read by the table
   EntrySpec entry;
   entry.name = name;
   if (what.starts_with("gen_")) {

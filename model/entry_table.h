@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace torvex::model {
@@ -152,6 +153,8 @@ class EntryTable {
   std::vector<std::uint64_t> keys_;
   std::vector<int> slots_;
   std::vector<std::string> problems_;
+  // The names of the entries the table reads, while the known ones come.
+  std::unordered_set<std::string_view> table_names_;
   // Fields whose space or group is named before it is known.
   struct Pending {
     int entry;

@@ -142,6 +142,7 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   looked_up_.resize(groups);
   missing_.resize(groups);
   entry_ids_.resize(entries);
+  keeps_own_.assign(entries, false);
   last_set_id_.assign(entries, -1);
   group_is_set_id_.assign(groups, false);
   group_is_whole_space_.assign(groups, false);
@@ -175,13 +176,19 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   for (int s = 0; s < table_.space_count(); ++s) {
     if (!space_has_narrow_group[static_cast<std::size_t>(s)]) continue;
     for (int definer : table_.definers(s)) {
-      auto& set = entry_ids_[static_cast<std::size_t>(definer)];
-      if (!set) set = std::make_unique<IdSet>();
+      keeps_own_[static_cast<std::size_t>(definer)] = true;
     }
   }
 }
 
 ModelCheck::~ModelCheck() = default;
+
+IdSet* ModelCheck::own_ids() {
+  const auto entry = static_cast<std::size_t>(entry_.index);
+  if (!keeps_own_[entry]) return nullptr;
+  if (!entry_ids_[entry]) entry_ids_[entry] = std::make_unique<IdSet>();
+  return entry_ids_[entry].get();
+}
 
 std::size_t ModelCheck::id_bytes() const {
   std::size_t bytes = 0;
@@ -547,9 +554,7 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
     if (id <= 0 || id > kLargestId || second_) return;
     const auto space = static_cast<std::size_t>(spec.known_space);
     implicit_[space].add(static_cast<std::uint32_t>(id));
-    if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) {
-      own->add(static_cast<std::uint32_t>(id));
-    }
+    if (IdSet* own = own_ids()) own->add(static_cast<std::uint32_t>(id));
     return;
   }
   const FieldSpec* field_spec = spec.field(number);
@@ -795,7 +800,7 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
     }
     return;
   }
-  auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)];
+  IdSet* own = own_ids();
   bool again = false;
   if (spec.sharing == Sharing::kMade) {
     // A scalar point of a scalar element: defined, never a duplicate.
@@ -842,7 +847,7 @@ void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first,
   space_ids_[space].add_all(range);
   highest_defined_[space] =
       std::max(highest_defined_[space], static_cast<std::uint32_t>(last));
-  if (auto& own = entry_ids_[static_cast<std::size_t>(entry_.index)]) own->add_all(range);
+  if (IdSet* own = own_ids()) own->add_all(range);
 }
 
 void ModelCheck::look_up(const FieldSpec& spec, std::int64_t id, int number) {

@@ -163,6 +163,8 @@ class ModelCheck {
   void define(const FieldSpec& spec, std::int64_t id, int number);
   void define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last);
   void look_up(const FieldSpec& spec, std::int64_t id, int number);
+  // The IDs of the entry at hand, where its kind keeps its own; else null.
+  IdSet* own_ids();
   void settle_last_id();
   void settle_scalar(std::string_view component);
   void check_required();
@@ -245,7 +247,8 @@ class ModelCheck {
   bool any_empty_range_ = false;
   std::vector<IdSet> duplicated_;
   std::vector<IdSet> implicit_;
-  std::vector<std::unique_ptr<IdSet>> entry_ids_;
+  std::vector<std::unique_ptr<IdSet>> entry_ids_;  // made on the first ID
+  std::vector<bool> keeps_own_;
   std::vector<IdSet> looked_up_;
   std::vector<IdSet> missing_;
   std::vector<std::int64_t> last_set_id_;  // per entry: runs of one set
