@@ -276,12 +276,20 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
     if (deck.blocks_read() != blocks_sampled) {
       blocks_sampled = deck.blocks_read();
       if (new_blocks++ % kBlocksPerSample == 0) {
-        seen.add(
-            deck.unread().substr(0, new_blocks == 1 ? kFirstSampleBytes : kSampleBytes));
+        std::string_view bytes =
+            deck.unread().substr(0, new_blocks == 1 ? kFirstSampleBytes : kSampleBytes);
+        seen.add(bytes);
+        if constexpr (kReferences) {
+          if (model == nullptr && new_blocks == 1 &&
+              references.look_for_small_letters(bytes)) {
+            search_for();
+          }
+        }
         filter = KeywordFilter(interest, &seen);
       }
     }
   };
+
   if (model != nullptr) {
     model->place_each_entry(!can_read_again(deck));
     // The model checks and the reference checks read every line; the

@@ -189,21 +189,38 @@ void ReferenceCheck::add_keywords(KeywordList* list) const {
   // Each entry name read here contains one of these; the names of the
   // entries that only case control looks up, while a command waits for
   // one.
-  // Names are read in any case; the search looks for them as decks write
-  // them, in capitals or in small letters.
+  // Names are read in any case; the search looks for them in capitals,
+  // and in small letters too in a deck that writes entries so (each text
+  // searched for costs every line a little).
   for (std::string_view text :
-       {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT", "LSEQ", "ENDDATA", "load",
-        "tabled", "spc", "darea", "force", "moment", "lseq", "enddata"}) {
+       {"LOAD", "TABLED", "SPC", "DAREA", "FORCE", "MOMENT", "LSEQ", "ENDDATA"}) {
     list->add(text);
+  }
+  if (small_letters_) {
+    for (std::string_view text :
+         {"load", "tabled", "spc", "darea", "force", "moment", "lseq", "enddata"}) {
+      list->add(text);
+    }
   }
   auto add = [&](std::string_view upper_case, std::string_view lower_case) {
     list->add(upper_case);
-    list->add(lower_case);
+    if (small_letters_) list->add(lower_case);
   };
   if (control_waiting_[kEigen] > 0) add("EIGR", "eigr");
   if (control_waiting_[kFrequencies] > 0) add("FREQ", "freq");
   if (control_waiting_[kTimeSteps] > 0) add("TSTEP", "tstep");
   if (control_waiting_[kDamping] > 0) add("TABDMP", "tabdmp");
+}
+
+bool ReferenceCheck::look_for_small_letters(std::string_view sample) {
+  if (small_letters_) return false;
+  for (std::size_t at = 0; at < sample.size(); ++at) {
+    if ((at == 0 || sample[at - 1] == '\n') && sample[at] >= 'a' && sample[at] <= 'z') {
+      small_letters_ = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 void ReferenceCheck::count_control_lookups() {

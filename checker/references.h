@@ -85,6 +85,11 @@ class ReferenceCheck {
   /// of them; in the bulk data, every entry name read here.
   void add_keywords(KeywordList* list) const;
 
+  /// Looks at a sample of the deck's first bytes: a line that starts in
+  /// small letters means entry names are searched for in small letters
+  /// too. Returns true when the texts of add_keywords() changed.
+  bool look_for_small_letters(std::string_view sample);
+
   /// Reads the line handed out next (the start of a physical line); at()
   /// gives its place, asked for only when a reference starts there.
   /// Returns true when the texts of add_keywords() changed.
@@ -232,6 +237,7 @@ class ReferenceCheck {
   // The commands' lookups, first in pending_.
   std::size_t control_lookups_ = 0;
   bool keywords_changed_ = false;
+  bool small_letters_ = false;
   std::vector<Lookup> unresolved_;
   std::string field_name_;
   std::vector<std::string_view> wants_;
