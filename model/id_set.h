@@ -27,6 +27,16 @@ class IdSet {
     for (int i = 0; i < pending_; ++i) buffer_[i] = other.buffer_[i];
     other.pending_ = 0;
   }
+  IdSet& operator=(IdSet&& other) noexcept {
+    if (this != &other) {
+      if (set_ != nullptr) roaring_bitmap_free(set_);
+      set_ = std::exchange(other.set_, nullptr);
+      pending_ = other.pending_;
+      for (int i = 0; i < pending_; ++i) buffer_[i] = other.buffer_[i];
+      other.pending_ = 0;
+    }
+    return *this;
+  }
 
   void add(std::uint32_t id) {
     if (pending_ != 0 && buffer_[pending_ - 1] == id) return;

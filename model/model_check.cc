@@ -921,9 +921,9 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
     const GroupSpec& group = table_.group(g);
     if (group.space < 0) continue;
     const auto space = static_cast<std::size_t>(group.space);
+    // The IDs looked up become those missing: no copy of the set.
     IdSet& missing = missing_[gi];
-    missing.add_all(wanted);
-    wanted.clear();
+    missing = std::move(wanted);
     missing.remove_all(implicit_[space]);
     if (group_is_whole_space_[gi]) {
       missing.remove_all(space_ids_[space]);
