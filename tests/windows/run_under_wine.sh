@@ -116,8 +116,12 @@ if grep -q '"line": 4, .*"node": 901' "$scratch/out"; then pass; else
   fail "a Ctrl-Z byte: $(cat "$scratch/out")"
 fi
 
-# A reader that goes away ends the program quietly, with status 1.
-(cd "$top/examples" && torvex -f json frf_bracket.nas frf_bracket.nas frf_bracket.nas \
+# A reader that goes away ends the program quietly, with status 1. The
+# decks write more than a pipe holds, so that the program is still writing
+# when the reader has gone, however fast it checks them.
+decks=()
+for ((i = 0; i < 100; ++i)); do decks+=(frf_bracket.nas); done
+(cd "$top/examples" && torvex -f json "${decks[@]}" \
   2> "$scratch/err" | head -c 10 > /dev/null; echo "${PIPESTATUS[0]}" > "$scratch/status")
 if [ "$(cat "$scratch/status")" = 1 ] && [ ! -s "$scratch/err" ]; then pass; else
   fail "a reader that went away: status $(cat "$scratch/status"), $(cat "$scratch/err")"
