@@ -5,15 +5,20 @@
 
 #include <roaring/roaring.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace torvex::model {
 
-/// IDs from 0 to 2^32 - 1. Adds go through a small buffer, so that the
-/// long runs of one entry cost little; every question first empties it.
-/// The set takes no memory until its first ID: a check keeps a set for
-/// each space, group and entry kind, and most stay empty.
+/// IDs from 0 to 2^32 - 1. Adds are gathered in a batch, which is sorted
+/// and merged into the compressed set when it is full or a question is
+/// asked: IDs in order fill the set's containers from their ends, so IDs
+/// scattered at random cost about what IDs in order do. A set may also
+/// tell which IDs were added twice (track_duplicates). The set takes no
+/// memory until its first ID: a check keeps a set for each space, group
+/// and entry kind, and most stay empty.
 class IdSet {
  public:
   IdSet() = default;
@@ -22,31 +27,30 @@ class IdSet {
   }
   IdSet(const IdSet&) = delete;
   IdSet& operator=(const IdSet&) = delete;
-  IdSet(IdSet&& other) noexcept : set_(std::exchange(other.set_, nullptr)) {
-    pending_ = other.pending_;
-    for (int i = 0; i < pending_; ++i) buffer_[i] = other.buffer_[i];
-    other.pending_ = 0;
-  }
+  IdSet(IdSet&& other) noexcept
+      : set_(std::exchange(other.set_, nullptr)),
+        pending_(std::move(other.pending_)),
+        duplicates_(std::exchange(other.duplicates_, nullptr)) {}
   IdSet& operator=(IdSet&& other) noexcept {
     if (this != &other) {
       if (set_ != nullptr) roaring_bitmap_free(set_);
       set_ = std::exchange(other.set_, nullptr);
-      pending_ = other.pending_;
-      for (int i = 0; i < pending_; ++i) buffer_[i] = other.buffer_[i];
-      other.pending_ = 0;
+      pending_ = std::move(other.pending_);
+      duplicates_ = std::exchange(other.duplicates_, nullptr);
     }
     return *this;
   }
 
+  /// From now on, every ID added that the set held already, or that was
+  /// added twice, goes to duplicates too.
+  void track_duplicates(IdSet* duplicates) { duplicates_ = duplicates; }
+
   void add(std::uint32_t id) {
-    if (pending_ != 0 && buffer_[pending_ - 1] == id) return;
-    buffer_[pending_++] = id;
-    if (pending_ == kBuffer) flush();
-  }
-  /// Adds id; false when it was in the set already.
-  bool add_new(std::uint32_t id) {
-    flush();
-    return roaring_bitmap_add_checked(bitmap(), id);
+    // Runs of one ID (many lines of one set) are kept once, unless the
+    // second time is what the set looks for.
+    if (duplicates_ == nullptr && !pending_.empty() && pending_.back() == id) return;
+    pending_.push_back(id);
+    if (pending_.size() >= kBatch) flush();
   }
   /// Adds first to last, both included.
   void add_range(std::uint32_t first, std::uint32_t last) {
@@ -75,10 +79,11 @@ class IdSet {
   void remove_all(const IdSet& other) {
     flush();
     other.flush();
-    if (set_ != nullptr && other.set_ != nullptr)
+    if (set_ != nullptr && other.set_ != nullptr) {
       roaring_bitmap_andnot_inplace(set_, other.set_);
+    }
   }
-  /// Adds every ID of other.
+  /// Adds every ID of other (duplicates are not looked for).
   void add_all(const IdSet& other) {
     other.flush();
     if (other.set_ == nullptr) return;
@@ -97,7 +102,7 @@ class IdSet {
     roaring_bitmap_and_inplace(set_, other.set_);
   }
   void clear() {
-    pending_ = 0;
+    pending_.clear();
     if (set_ != nullptr) roaring_bitmap_clear(set_);
   }
   /// Calls visit(id) for each ID in increasing order while it returns true.
@@ -114,26 +119,46 @@ class IdSet {
     flush();
     return set_ == nullptr ? 0 : roaring_bitmap_portable_size_in_bytes(set_);
   }
-  /// Turns long runs into run containers.
-  void compress() {
-    flush();
-    if (set_ != nullptr) roaring_bitmap_run_optimize(set_);
-  }
 
  private:
-  static constexpr int kBuffer = 256;
+  static constexpr std::size_t kBatch = std::size_t{1} << 14;
   roaring_bitmap_t* bitmap() const {
     if (set_ == nullptr) set_ = roaring_bitmap_create();
     return set_;
   }
+  // Merges the batch into the set, sorted, each ID once; with duplicates
+  // tracked, the IDs met twice go there first.
   void flush() const {
-    if (pending_ == 0) return;
-    roaring_bitmap_add_many(bitmap(), static_cast<std::size_t>(pending_), buffer_);
-    pending_ = 0;
+    if (pending_.empty()) return;
+    if (!std::is_sorted(pending_.begin(), pending_.end())) {
+      std::sort(pending_.begin(), pending_.end());
+    }
+    if (duplicates_ != nullptr) {
+      for (std::size_t i = 1; i < pending_.size(); ++i) {
+        if (pending_[i] == pending_[i - 1]) duplicates_->add(pending_[i]);
+      }
+    }
+    pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
+    roaring_bitmap_t* batch = roaring_bitmap_of_ptr(pending_.size(), pending_.data());
+    pending_.clear();
+    if (duplicates_ != nullptr && set_ != nullptr) {
+      roaring_bitmap_t* again = roaring_bitmap_and(set_, batch);
+      if (!roaring_bitmap_is_empty(again)) {
+        duplicates_->flush();
+        roaring_bitmap_or_inplace(duplicates_->bitmap(), again);
+      }
+      roaring_bitmap_free(again);
+    }
+    if (set_ == nullptr) {
+      set_ = batch;
+    } else {
+      roaring_bitmap_or_inplace(set_, batch);
+      roaring_bitmap_free(batch);
+    }
   }
   mutable roaring_bitmap_t* set_ = nullptr;
-  mutable std::uint32_t buffer_[kBuffer];
-  mutable int pending_ = 0;
+  mutable std::vector<std::uint32_t> pending_;
+  IdSet* duplicates_ = nullptr;
 };
 
 }  // namespace torvex::model

@@ -137,7 +137,6 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   duplicated_.resize(spaces);
   implicit_.resize(spaces);
   uncertain_.resize(spaces);
-  highest_defined_.assign(spaces, 0);
   plain_.fill(' ');
   looked_up_.resize(groups);
   missing_.resize(groups);
@@ -171,6 +170,9 @@ ModelCheck::ModelCheck(std::string_view deck_name)
     }
   }
   for (std::size_t s = 0; s < spaces; ++s) space_mixes_[s] = kinds[s] == 3;
+  // A space's IDs defined twice are found as its set merges them.
+  for (std::size_t s = 0; s < spaces; ++s)
+    space_ids_[s].track_duplicates(&duplicated_[s]);
   // An entry keeps its own IDs where a group of its space takes only some
   // of the entries that define there.
   for (int s = 0; s < table_.space_count(); ++s) {
@@ -801,31 +803,19 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
     return;
   }
   IdSet* own = own_ids();
-  bool again = false;
   if (spec.sharing == Sharing::kMade) {
     // A scalar point of a scalar element: defined, never a duplicate.
     implicit_[space].add(value);
     return;
-  } else if (spec.sharing == Sharing::kSet) {
+  }
+  if (spec.sharing == Sharing::kSet) {
     std::int64_t& last = last_set_id_[static_cast<std::size_t>(entry_.index)];
     if (last == id) return;
     last = id;
     set_ids_[space].add(value);
-    again = space_mixes_[space] && value <= highest_defined_[space] &&
-            space_ids_[space].contains(value);
-  } else if (value > highest_defined_[space]) {
-    // Above every ID of the space so far: new, as most are, since decks
-    // number upwards.
-    highest_defined_[space] = value;
-    space_ids_[space].add(value);
-    again = space_mixes_[space] && set_ids_[space].contains(value);
   } else {
-    again = !space_ids_[space].add_new(value) ||
-            (space_mixes_[space] && set_ids_[space].contains(value));
-  }
-  if (again) {
-    duplicated_[space].add(value);
-    any_duplicated_ = true;
+    // A second definition is found when the set merges its batch.
+    space_ids_[space].add(value);
   }
   if (own) own->add(value);
 }
@@ -840,13 +830,8 @@ void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first,
   IdSet again;
   again.add_all(range);
   again.keep_common(space_ids_[space]);
-  if (!again.empty()) {
-    duplicated_[space].add_all(again);
-    any_duplicated_ = true;
-  }
+  duplicated_[space].add_all(again);
   space_ids_[space].add_all(range);
-  highest_defined_[space] =
-      std::max(highest_defined_[space], static_cast<std::uint32_t>(last));
   if (IdSet* own = own_ids()) own->add_all(range);
 }
 
@@ -912,6 +897,19 @@ void ModelCheck::close_entry() {
 
 void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_file) {
   close_entry();
+  for (int s = 0; s < table_.space_count(); ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    space_ids_[si].empty();  // merges its batch, and so finds the duplicates
+    if (space_mixes_[si]) {
+      // A set's ID that an entry of its own defines as well (RLOAD1 8 and
+      // DLOAD 8).
+      IdSet both;
+      both.add_all(set_ids_[si]);
+      both.keep_common(space_ids_[si]);
+      duplicated_[si].add_all(both);
+    }
+    if (!duplicated_[si].empty()) any_duplicated_ = true;
+  }
   read_whole_ = read_whole;
   missing_file_.assign(missing_file);
   for (int g = 0; g < table_.group_count(); ++g) {

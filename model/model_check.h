@@ -236,7 +236,6 @@ class ModelCheck {
   std::vector<IdSet> space_ids_;   // defined by entries whose IDs are unique
   std::vector<IdSet> set_ids_;     // defined by entries of sets of many lines
   std::vector<bool> space_mixes_;  // both kinds define there (DLOAD, RLOAD1)
-  std::vector<std::uint32_t> highest_defined_;
   // Ranges of grid points (SPC1 1 THRU 9) read in the first reading: each
   // must hold one point at least.
   struct Range {
