@@ -54,13 +54,6 @@ std::uint64_t name_key(std::string_view upper_name) {
   return key;
 }
 
-int EntrySpec::number_of(std::string_view label) const {
-  for (std::size_t i = 0; i < fixed.size(); ++i) {
-    if (fixed[i] != nullptr && fixed[i]->label == label) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
 std::string EntrySpec::label(int number, const FieldSpec& spec) const {
   std::string text(spec.label);
   if (repeat_from == 0 || number < repeat_from) return text;

@@ -80,8 +80,6 @@ struct EntrySpec {
     }
     return unit[static_cast<std::size_t>((number - repeat_from) % period)];
   }
-  /// The number of the field labelled label, or 0.
-  int number_of(std::string_view label) const;
   /// The label of data field number, whose spec is spec: as the table
   /// has it, or, in the part that repeats, numbered by its place among
   /// the fields of that label (G1, G2, ...; Gi becomes G3).

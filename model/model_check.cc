@@ -192,18 +192,6 @@ IdSet* ModelCheck::own_ids() {
   return entry_ids_[entry].get();
 }
 
-std::size_t ModelCheck::id_bytes() const {
-  std::size_t bytes = 0;
-  for (const auto* sets :
-       {&space_ids_, &set_ids_, &duplicated_, &implicit_, &looked_up_, &missing_}) {
-    for (const IdSet& set : *sets) bytes += set.bytes();
-  }
-  for (const auto& set : entry_ids_) {
-    if (set) bytes += set->bytes();
-  }
-  return bytes;
-}
-
 // Reading.
 
 void ModelCheck::read(std::string_view line, PlaceSource& at) {
@@ -522,7 +510,6 @@ void ModelCheck::start_entry(const BulkLine& line) {
   entry_.spec = &spec;
   entry_.name = spec.name;
   if (second_ || place_each_entry_) entry_.at = at_->place();
-  entry_.large = line.capacity == 4;
 }
 
 void ModelCheck::take_fields(const BulkLine& line) {
@@ -881,7 +868,6 @@ void ModelCheck::close_entry() {
   entry_.index = -1;
   entry_.spec = nullptr;
   entry_.next_field = 1;
-  entry_.large = false;
   entry_.continued = false;
   entry_.last_id_open = false;
   entry_.thru = false;

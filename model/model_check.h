@@ -91,9 +91,6 @@ class ModelCheck {
   /// Errors and warnings found, for the exit status.
   std::uint64_t errors_and_warnings() const { return errors_and_warnings_; }
 
-  /// Bytes the ID sets take (for the benchmark's figures).
-  std::size_t id_bytes() const;
-
  private:
   enum class Section : std::uint8_t { kExecutive, kCase, kBulk, kAfter };
 
@@ -111,7 +108,6 @@ class ModelCheck {
     std::uint8_t id_size = 0;
     Place at;  // its first line (second reading)
     int next_field = 1;
-    bool large = false;
     bool continued = false;  // a large-field line marked to go on
     // The ID looked up or defined last, which a THRU after it makes the
     // start of a range.

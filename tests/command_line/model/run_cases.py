@@ -10,35 +10,10 @@ import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "references"))
+from run_cases import read_cases  # noqa: E402  (the same table, with status: N)
 
 
-def read_cases(path):
-    """The table: the reference cases' format, and status: N."""
-    cases, case, file_name = [], None, None
-    with open(path, encoding="utf-8") as table:
-        for line in table:
-            line = line.rstrip("\n")
-            if line.startswith("=== "):
-                case = {"name": line[4:], "options": [], "files": {}, "expect": None,
-                        "status": None}
-                cases.append(case)
-            elif case is None or (line.startswith("#") and file_name is None):
-                continue
-            elif line.startswith("options:") and file_name is None:
-                case["options"] = line[len("options:"):].split()
-            elif line.startswith("status:") and file_name is None:
-                case["status"] = int(line[len("status:"):])
-            elif line.startswith("--- "):
-                file_name = line[4:]
-                case["files"][file_name] = []
-            elif line == "expect:":
-                case["expect"], file_name = [], None
-            elif case["expect"] is not None:
-                if line and line != "none":
-                    case["expect"].append(line)
-            elif file_name is not None:
-                case["files"][file_name].append(line + "\n")
-    return cases
 
 MODEL_KINDS = {"field", "unknown_entry", "undefined", "wrong_kind", "duplicate", "section",
                "continuation", "model_note"}

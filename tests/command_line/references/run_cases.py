@@ -17,12 +17,15 @@ def read_cases(path):
         for line in table:
             line = line.rstrip("\n")
             if line.startswith("=== "):
-                case = {"name": line[4:], "options": [], "files": {}, "expect": None}
+                case = {"name": line[4:], "options": [], "files": {}, "expect": None,
+                        "status": None}
                 cases.append(case)
             elif case is None or (line.startswith("#") and file_name is None):
                 continue
-            elif line.startswith("options:"):
+            elif line.startswith("options:") and file_name is None:
                 case["options"] = line[len("options:"):].split()
+            elif line.startswith("status:") and file_name is None:
+                case["status"] = int(line[len("status:"):])
             elif line.startswith("--- "):
                 file_name = line[4:]
                 case["files"][file_name] = []
