@@ -96,20 +96,20 @@ struct TableUse {
       entry_of_kind[static_cast<std::size_t>(kind)] = entry;
       if (entry < 0) continue;
       kind_of_entry[static_cast<std::size_t>(entry)] = static_cast<std::int8_t>(kind);
-      const model::EntrySpec& spec = entries.entry(entry);
+      const model::EntrySpec& layout = entries.entry(entry);
       std::int64_t last = 1;
-      for (std::size_t i = 0; i < spec.fixed.size(); ++i) {
-        if (spec.fixed[i] != nullptr && matters(*spec.fixed[i])) {
+      for (std::size_t i = 0; i < layout.fixed.size(); ++i) {
+        if (layout.fixed[i] != nullptr && matters(*layout.fixed[i])) {
           last = static_cast<std::int64_t>(i) + 1;
         }
       }
-      for (const model::FieldSpec* field : spec.unit) {
+      for (const model::FieldSpec* field : layout.unit) {
         if (field != nullptr && matters(*field)) {
           last = std::numeric_limits<std::int64_t>::max() / 2;
         }
       }
       last_field[static_cast<std::size_t>(kind)] = last;
-      for (const model::FieldSpec& field : spec.storage) {
+      for (const model::FieldSpec& field : layout.storage) {
         looks_up[static_cast<std::size_t>(kind)] |= wanted_of(field) >= 0;
       }
     }
@@ -337,12 +337,12 @@ void ReferenceCheck::take_fields() {
 void ReferenceCheck::field(std::int64_t number, std::string_view text) {
   // What the table says the field is: the ID the entry defines, or a set
   // ID it looks up (an entry the table does not read defines its field 1).
-  const model::EntrySpec& spec = *entry_spec_;
+  const model::EntrySpec& layout = *entry_spec_;
   const model::FieldSpec* field = number <= std::numeric_limits<int>::max()
-                                      ? spec.field(static_cast<int>(number))
+                                      ? layout.field(static_cast<int>(number))
                                       : nullptr;
   const bool defines = field != nullptr ? field->kind == model::FieldKind::kDefine
-                                        : !spec.checked && number == 1;
+                                        : !layout.checked && number == 1;
   const int wanted = field != nullptr ? table_use().wanted_of(*field, profile_) : -1;
   if (!defines && wanted < 0) return;
   std::optional<std::int64_t> value = integer_field(text);
@@ -427,11 +427,11 @@ UnresolvedReference ReferenceCheck::finding_of(const Lookup& lookup) {
   if (lookup.source == kBulkField) {
     // The field as the table labels it (L1, L2, ... where fields repeat).
     const TableUse& use = table_use();
-    const model::EntrySpec& spec = model::EntryTable::get().entry(
+    const model::EntrySpec& layout = model::EntryTable::get().entry(
         use.entry_of_kind[static_cast<std::size_t>(lookup.kind)]);
     const int number = static_cast<int>(lookup.number);
-    if (const model::FieldSpec* field = spec.field(number)) {
-      field_name_ = spec.label(number, *field);
+    if (const model::FieldSpec* field = layout.field(number)) {
+      field_name_ = layout.label(number, *field);
     }
   }
   wants_.clear();

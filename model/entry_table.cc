@@ -54,11 +54,11 @@ std::uint64_t name_key(std::string_view upper_name) {
   return key;
 }
 
-std::string EntrySpec::label(int number, const FieldSpec& spec) const {
-  std::string text(spec.label);
+std::string EntrySpec::label(int number, const FieldSpec& layout) const {
+  std::string text(layout.label);
   if (repeat_from == 0 || number < repeat_from) return text;
   int before = 0;
-  for (const FieldSpec* at : fixed) before += at != nullptr && at->label == spec.label;
+  for (const FieldSpec* at : fixed) before += at != nullptr && at->label == layout.label;
   const int occurrence = before + (number - repeat_from) / period + 1;
   if (!text.empty() && text.back() == 'i') text.pop_back();
   if (text.empty() || (text.back() >= '0' && text.back() <= '9')) return text;
@@ -100,11 +100,11 @@ void EntryTable::add_group(std::string_view name, std::string_view space,
   group_entry_lists_.push_back(entries);
 }
 
-bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
+bool EntryTable::read_field(std::string_view item, FieldSpec* layout,
                             std::string_view entry) {
   std::size_t colon = item.find(':');
   if (colon == std::string_view::npos) return false;
-  spec->label = item.substr(0, colon);
+  layout->label = item.substr(0, colon);
   std::string_view type = item.substr(colon + 1);
   // Suffixes, from the end: =N, then ! and ^.
   if (std::size_t equals = type.find('='); equals != std::string_view::npos) {
@@ -116,11 +116,11 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
         from > 255) {
       return false;
     }
-    spec->default_from = static_cast<std::uint8_t>(from);
+    layout->default_from = static_cast<std::uint8_t>(from);
     type = type.substr(0, equals);
   }
   while (!type.empty() && (type.back() == '!' || type.back() == '^')) {
-    (type.back() == '!' ? spec->required : spec->scalar_point) = true;
+    (type.back() == '!' ? layout->required : layout->scalar_point) = true;
     type.remove_suffix(1);
   }
   std::vector<std::string_view> alternatives = split(type, '|');
@@ -129,43 +129,43 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
   for (std::size_t i = 1; i < alternatives.size(); ++i) {
     std::string_view alternative = alternatives[i];
     if (alternative == "r") {
-      spec->real_allowed = true;
+      layout->real_allowed = true;
     } else if (alternative == "i") {
-      spec->integer_allowed = true;
+      layout->integer_allowed = true;
     } else if (!alternative.empty() && alternative.front() >= 'A' &&
                alternative.front() <= 'Z') {
-      if (alternative == "THRU") spec->thru_allowed = true;
-      spec->words.push_back(alternative);
+      if (alternative == "THRU") layout->thru_allowed = true;
+      layout->words.push_back(alternative);
     } else {
       return false;
     }
   }
   const int entry_index = static_cast<int>(entries_.size());
   if (main == "i") {
-    spec->kind = FieldKind::kInteger;
+    layout->kind = FieldKind::kInteger;
   } else if (main == "r") {
-    spec->kind = FieldKind::kReal;
+    layout->kind = FieldKind::kReal;
   } else if (main == "n") {
-    spec->kind = FieldKind::kNumber;
+    layout->kind = FieldKind::kNumber;
   } else if (main == "c") {
-    spec->kind = FieldKind::kComponents;
+    layout->kind = FieldKind::kComponents;
   } else if (main == "c0") {
-    spec->kind = FieldKind::kComponentsOrZero;
+    layout->kind = FieldKind::kComponentsOrZero;
   } else if (main == "t") {
-    spec->kind = FieldKind::kWord;
+    layout->kind = FieldKind::kWord;
   } else if (main == "x") {
-    spec->kind = FieldKind::kAny;
+    layout->kind = FieldKind::kAny;
   } else if (main.front() == '@') {
-    spec->kind = FieldKind::kDefine;
+    layout->kind = FieldKind::kDefine;
     main.remove_prefix(1);
     if (!main.empty() && main.back() == '*') {
-      spec->sharing = Sharing::kSet;
+      layout->sharing = Sharing::kSet;
       main.remove_suffix(1);
     } else if (!main.empty() && main.back() == '~') {
-      spec->sharing = Sharing::kMassOrRigid;
+      layout->sharing = Sharing::kMassOrRigid;
       main.remove_suffix(1);
     } else if (!main.empty() && main.back() == '%') {
-      spec->sharing = Sharing::kMade;
+      layout->sharing = Sharing::kMade;
       main.remove_suffix(1);
     }
     int space = space_of(main);
@@ -173,15 +173,15 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* spec,
       problems_.push_back(std::string(entry) + ": no space " + std::string(main));
       return true;
     }
-    spec->space_or_group = static_cast<std::uint16_t>(space);
+    layout->space_or_group = static_cast<std::uint16_t>(space);
   } else {
-    spec->kind = FieldKind::kLookUp;
+    layout->kind = FieldKind::kLookUp;
     int group = group_of(main);
     if (group < 0) {
       problems_.push_back(std::string(entry) + ": no group " + std::string(main));
       return true;
     }
-    spec->space_or_group = static_cast<std::uint16_t>(group);
+    layout->space_or_group = static_cast<std::uint16_t>(group);
   }
   (void)entry_index;
   return true;
@@ -209,12 +209,12 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
       number = (number - 1) / 8 * 8 + 9;
       continue;
     }
-    FieldSpec& spec = entry.storage[next++];
-    if (!read_field(item, &spec, name)) {
+    FieldSpec& layout = entry.storage[next++];
+    if (!read_field(item, &layout, name)) {
       problems_.push_back(std::string(name) + ": cannot read " + std::string(item));
     }
-    entry.defines |= spec.kind == FieldKind::kDefine;
-    placed.emplace_back(number++, &spec);
+    entry.defines |= layout.kind == FieldKind::kDefine;
+    placed.emplace_back(number++, &layout);
   }
   int fixed_end = entry.repeat_from != 0 ? entry.repeat_from : number;
   entry.fixed.assign(static_cast<std::size_t>(fixed_end - 1), nullptr);
@@ -227,15 +227,15 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
       entry.unit.assign(static_cast<std::size_t>(entry.period), nullptr);
     }
   }
-  for (auto [at, spec] : placed) {
-    if (spec->required && at <= 64 &&
+  for (auto [at, layout] : placed) {
+    if (layout->required && at <= 64 &&
         (entry.repeat_from == 0 || at < entry.repeat_from)) {
       entry.required_mask |= std::uint64_t{1} << (at - 1);
     }
     if (entry.repeat_from != 0 && at >= entry.repeat_from) {
-      entry.unit[static_cast<std::size_t>(at - entry.repeat_from)] = spec;
+      entry.unit[static_cast<std::size_t>(at - entry.repeat_from)] = layout;
     } else {
-      entry.fixed[static_cast<std::size_t>(at - 1)] = spec;
+      entry.fixed[static_cast<std::size_t>(at - 1)] = layout;
     }
   }
   if (find(name) >= 0) problems_.push_back(std::string(name) + ": two rows");
@@ -304,8 +304,8 @@ void EntryTable::resolve() {
     const EntrySpec& entry = entries_[i];
     std::vector<int> spaces;
     if (entry.known_space >= 0) spaces.push_back(entry.known_space);
-    for (const FieldSpec& spec : entry.storage) {
-      if (spec.kind == FieldKind::kDefine) spaces.push_back(spec.space_or_group);
+    for (const FieldSpec& layout : entry.storage) {
+      if (layout.kind == FieldKind::kDefine) spaces.push_back(layout.space_or_group);
     }
     std::sort(spaces.begin(), spaces.end());
     spaces.erase(std::unique(spaces.begin(), spaces.end()), spaces.end());

@@ -57,7 +57,7 @@ struct EntrySpec {
   bool checked = false;
   /// The fields from field 1 on, for the numbers below repeat_from; then
   /// the unit that repeats to the end of the entry, period fields long
-  /// (fields of the unit with no spec are not read).
+  /// (fields of the unit with no layout are not read).
   std::vector<const FieldSpec*> fixed;
   std::vector<const FieldSpec*> unit;
   int repeat_from = 0;  // 0: nothing repeats
@@ -72,7 +72,7 @@ struct EntrySpec {
   /// Fields 1 to 64 that must not be blank, one bit each.
   std::uint64_t required_mask = 0;
 
-  /// The spec of data field number (from 1), or null.
+  /// The layout of data field number (from 1), or null.
   const FieldSpec* field(int number) const {
     if (repeat_from == 0 || number < repeat_from) {
       return number >= 1 && number <= static_cast<int>(fixed.size()) ? fixed[number - 1]
@@ -80,10 +80,10 @@ struct EntrySpec {
     }
     return unit[static_cast<std::size_t>((number - repeat_from) % period)];
   }
-  /// The label of data field number, whose spec is spec: as the table
+  /// The label of data field number, whose layout is layout: as the table
   /// has it, or, in the part that repeats, numbered by its place among
   /// the fields of that label (G1, G2, ...; Gi becomes G3).
-  std::string label(int number, const FieldSpec& spec) const;
+  std::string label(int number, const FieldSpec& layout) const;
 };
 
 struct SpaceSpec {
@@ -140,7 +140,7 @@ class EntryTable {
   void add_entry(std::string_view name, std::string_view fields);
   void add_known(std::string_view name, std::string_view what);
   void resolve();
-  bool read_field(std::string_view item, FieldSpec* spec, std::string_view entry);
+  bool read_field(std::string_view item, FieldSpec* layout, std::string_view entry);
 
   std::vector<SpaceSpec> spaces_;
   std::vector<GroupSpec> groups_;

@@ -164,9 +164,9 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   // checked against the others'.
   std::vector<int> kinds(spaces, 0);
   for (int e = 0; e < table_.entry_count(); ++e) {
-    for (const FieldSpec& spec : table_.entry(e).storage) {
-      if (spec.kind != FieldKind::kDefine || spec.sharing == Sharing::kMade) continue;
-      kinds[spec.space_or_group] |= spec.sharing == Sharing::kSet ? 1 : 2;
+    for (const FieldSpec& layout : table_.entry(e).storage) {
+      if (layout.kind != FieldKind::kDefine || layout.sharing == Sharing::kMade) continue;
+      kinds[layout.space_or_group] |= layout.sharing == Sharing::kSet ? 1 : 2;
     }
   }
   for (std::size_t s = 0; s < spaces; ++s) space_mixes_[s] = kinds[s] == 3;
@@ -465,9 +465,9 @@ void ModelCheck::start_entry(const BulkLine& line) {
     // Replicated lines (= and ==) repeat the entry before with
     // increments: the IDs they make are not read.
     if (last_index_ >= 0) {
-      for (const FieldSpec& spec : table_.entry(last_index_).storage) {
-        if (spec.kind != FieldKind::kDefine) continue;
-        std::string& why = uncertain_[spec.space_or_group];
+      for (const FieldSpec& layout : table_.entry(last_index_).storage) {
+        if (layout.kind != FieldKind::kDefine) continue;
+        std::string& why = uncertain_[layout.space_or_group];
         if (why.empty()) why = "a replicated line (=)";
       }
     }
@@ -492,12 +492,12 @@ void ModelCheck::start_entry(const BulkLine& line) {
     report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
     return;
   }
-  const EntrySpec& spec = table_.entry(index);
-  if (spec.generates && spec.known_space >= 0) {
-    std::string& why = uncertain_[static_cast<std::size_t>(spec.known_space)];
-    if (why.empty()) why = std::string(spec.name);
+  const EntrySpec& layout = table_.entry(index);
+  if (layout.generates && layout.known_space >= 0) {
+    std::string& why = uncertain_[static_cast<std::size_t>(layout.known_space)];
+    if (why.empty()) why = std::string(layout.name);
   }
-  if (!spec.checked && spec.known_space < 0) {
+  if (!layout.checked && layout.known_space < 0) {
     if (name == "SEBULK" || name == "SECONCT" || name == "SEELT" || name == "SESET") {
       if (!references_left_out_) {
         references_left_out_ = true;
@@ -507,15 +507,15 @@ void ModelCheck::start_entry(const BulkLine& line) {
     return;
   }
   entry_.index = index;
-  entry_.spec = &spec;
-  entry_.name = spec.name;
+  entry_.layout = &layout;
+  entry_.name = layout.name;
   if (second_ || place_each_entry_) entry_.at = at_->place();
 }
 
 void ModelCheck::take_fields(const BulkLine& line) {
   // A large-field line marked to go on announces its second half.
   entry_.continued = line.capacity == 4 && line.marked;
-  const int count = entry_.spec->checked ? line.count : std::min(line.count, 1);
+  const int count = entry_.layout->checked ? line.count : std::min(line.count, 1);
   for (int i = 0; i < count; ++i) {
     FieldValue value;
     if (!masks_ || !quick_field(i, &value)) {
@@ -527,8 +527,8 @@ void ModelCheck::take_fields(const BulkLine& line) {
 }
 
 void ModelCheck::field(int number, const FieldValue& scanned) {
-  const EntrySpec& spec = *entry_.spec;
-  if (!spec.checked && number != 1) return;
+  const EntrySpec& layout = *entry_.layout;
+  if (!layout.checked && number != 1) return;
   std::string_view value = scanned.text;
   if (number == 1) {
     entry_.id_size =
@@ -536,17 +536,17 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
     if (entry_.id_size != 0)
       std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
   }
-  if (!spec.checked) {
+  if (!layout.checked) {
     // An entry the table does not read: its ID, where field 1 is one.
-    if (spec.generates || scanned.form != Form::kInteger) return;
+    if (layout.generates || scanned.form != Form::kInteger) return;
     std::int64_t id = scanned.integer;
     if (id <= 0 || id > kLargestId || second_) return;
-    const auto space = static_cast<std::size_t>(spec.known_space);
+    const auto space = static_cast<std::size_t>(layout.known_space);
     implicit_[space].add(static_cast<std::uint32_t>(id));
     if (IdSet* own = own_ids()) own->add(static_cast<std::uint32_t>(id));
     return;
   }
-  const FieldSpec* field_spec = spec.field(number);
+  const FieldSpec* field_spec = layout.field(number);
   if (field_spec == nullptr) return;
   if (!value.empty() && number <= 64) entry_.given |= std::uint64_t{1} << (number - 1);
   // The common fields of the first reading, with nothing pending (no
@@ -593,31 +593,32 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
   check_value(*field_spec, number, scanned);
 }
 
-void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue& field) {
+void ModelCheck::check_value(const FieldSpec& layout, int number,
+                             const FieldValue& field) {
   const std::string_view value = field.text;
   if (entry_.scalar_spec != nullptr && number == entry_.scalar_number + 1) {
     settle_scalar(value);
   }
   const Form form = field.form;
   if (form == Form::kBlank) {
-    if (spec.default_from != 0 && spec.default_from < entry_.values.size() &&
-        (entry_.given >> (spec.default_from - 1) & 1)) {
+    if (layout.default_from != 0 && layout.default_from < entry_.values.size() &&
+        (entry_.given >> (layout.default_from - 1) & 1)) {
       // A blank field that takes another's value (PID: default EID).
-      std::int64_t id = entry_.values[spec.default_from];
-      if (spec.kind == FieldKind::kLookUp) {
+      std::int64_t id = entry_.values[layout.default_from];
+      if (layout.kind == FieldKind::kLookUp) {
         settle_last_id();
-        look_up(spec, id, number);
+        look_up(layout, id, number);
       }
     }
     return;
   }
   if (form == Form::kBlanksInside) {
-    report_field(number, spec, value, "holds blanks inside its value");
+    report_field(number, layout, value, "holds blanks inside its value");
     return;
   }
   if (form == Form::kWord) {
     std::string word = upper_text(value);
-    for (std::string_view accepted : spec.words) {
+    for (std::string_view accepted : layout.words) {
       if (word != accepted) continue;
       if (accepted == "THRU" && entry_.last_id_open) {
         entry_.thru = true;
@@ -635,34 +636,34 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
   const std::int64_t id = integer ? field.integer : 0;
   if (integer && number < static_cast<int>(entry_.values.size()))
     entry_.values[static_cast<std::size_t>(number)] = id;
-  switch (spec.kind) {
+  switch (layout.kind) {
     case FieldKind::kAny:
     case FieldKind::kWord:
       return;
     case FieldKind::kInteger:
-      if (integer || (real && spec.real_allowed)) return;
-      report_field(number, spec, value,
+      if (integer || (real && layout.real_allowed)) return;
+      report_field(number, layout, value,
                    real ? "is a real number: an integer is wanted" : "is not an integer");
       return;
     case FieldKind::kReal:
-      if (real || (integer && spec.integer_allowed)) return;
+      if (real || (integer && layout.integer_allowed)) return;
       if (integer) {
-        report_field(number, spec, value,
+        report_field(number, layout, value,
                      "is an integer: a real number needs its decimal point (" +
                          std::string(value) + ".)");
       } else {
-        report_field(number, spec, value, "is not a real number");
+        report_field(number, layout, value, "is not a real number");
       }
       return;
     case FieldKind::kNumber:
       if (integer || real) return;
-      report_field(number, spec, value, "is not a number");
+      report_field(number, layout, value, "is not a number");
       return;
     case FieldKind::kComponents:
     case FieldKind::kComponentsOrZero: {
-      const bool zero = spec.kind == FieldKind::kComponentsOrZero;
+      const bool zero = layout.kind == FieldKind::kComponentsOrZero;
       if (integer && is_components(value, zero)) return;
-      report_field(number, spec, value,
+      report_field(number, layout, value,
                    zero ? "is not component numbers (digits 1 to 6, none repeated) or 0"
                         : "is not component numbers (digits 1 to 6, none repeated)");
       return;
@@ -670,50 +671,51 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
     case FieldKind::kDefine:
       if (integer) {
         if (range_end) {
-          if (entry_.last_id < id) define_range(spec, entry_.last_id + 1, id);
+          if (entry_.last_id < id) define_range(layout, entry_.last_id + 1, id);
         } else {
-          define(spec, id, number);
-          if (spec.thru_allowed) {
-            entry_.last_id_spec = &spec;
+          define(layout, id, number);
+          if (layout.thru_allowed) {
+            entry_.last_id_spec = &layout;
             entry_.last_id = id;
           }
         }
         return;
       }
-      if (real && spec.real_allowed) return;
-      report_field(number, spec, value, "is not an integer");
+      if (real && layout.real_allowed) return;
+      report_field(number, layout, value, "is not an integer");
       return;
     case FieldKind::kLookUp:
       if (integer) {
         if (range_end) {
           // A range is one range: element ranges of loads must be whole,
           // grid point ranges need not be.
-          const GroupSpec& group = table_.group(spec.space_or_group);
+          const GroupSpec& group = table_.group(layout.space_or_group);
           if (second_ && group.space >= 0 &&
               table_.space(group.space).name == "element" && id > entry_.last_id) {
             std::int64_t first = entry_.last_id;
             bool whole = true;
             for (std::int64_t check = first; check <= id && whole; ++check) {
-              whole = !missing_[spec.space_or_group].contains(
+              whole = !missing_[layout.space_or_group].contains(
                   static_cast<std::uint32_t>(check));
             }
-            if (!whole) report_range(spec, number, first, id);
+            if (!whole) report_range(layout, number, first, id);
           } else if (!second_ && group.space >= 0 &&
                      table_.space(group.space).name == "element" && id > entry_.last_id &&
                      id - entry_.last_id < (1 << 20)) {
             for (std::int64_t each = entry_.last_id; each <= id; ++each) {
-              looked_up_[spec.space_or_group].add(static_cast<std::uint32_t>(each));
+              looked_up_[layout.space_or_group].add(static_cast<std::uint32_t>(each));
             }
           } else if (group.space >= 0 && table_.space(group.space).name != "element" &&
                      entry_.last_id > 0 && id >= entry_.last_id && id <= kLargestId &&
-                     (look_up_set_ids_ || !group_is_set_id_[spec.space_or_group])) {
+                     (look_up_set_ids_ || !group_is_set_id_[layout.space_or_group])) {
             // Other ranges need not be full, but must hold one ID at least.
             const auto first = static_cast<std::uint32_t>(entry_.last_id);
             const auto last = static_cast<std::uint32_t>(id);
             if (!second_) {
-              open_ranges_.push_back({spec.space_or_group, first, last});
-            } else if (any_empty_range_ && !served_in(spec.space_or_group, first, last)) {
-              std::string label = field_label(number - 2, spec);
+              open_ranges_.push_back({layout.space_or_group, first, last});
+            } else if (any_empty_range_ &&
+                       !served_in(layout.space_or_group, first, last)) {
+              std::string label = field_label(number - 2, layout);
               std::int64_t start = entry_.last_id;
               report(Severity::kWarning, "undefined",
                      entry_words() + ' ' + label + " = " + std::to_string(first) +
@@ -725,25 +727,25 @@ void ModelCheck::check_value(const FieldSpec& spec, int number, const FieldValue
           entry_.last_id_open = false;
           return;
         }
-        if (spec.scalar_point) {
-          entry_.scalar_spec = &spec;
+        if (layout.scalar_point) {
+          entry_.scalar_spec = &layout;
           entry_.scalar_id = id;
           entry_.scalar_number = number;
           return;
         }
-        if (spec.thru_allowed) {
+        if (layout.thru_allowed) {
           // Looked up once the next field shows it is no range's start.
-          entry_.last_id_spec = &spec;
+          entry_.last_id_spec = &layout;
           entry_.last_id = id;
           entry_.last_id_open = true;
           entry_.scalar_number = number;
           return;
         }
-        look_up(spec, id, number);
+        look_up(layout, id, number);
         return;
       }
-      if (real && spec.real_allowed) return;
-      report_field(number, spec, value, "is not an integer");
+      if (real && layout.real_allowed) return;
+      report_field(number, layout, value, "is not an integer");
       return;
   }
 }
@@ -755,47 +757,47 @@ void ModelCheck::settle_last_id() {
 }
 
 void ModelCheck::settle_scalar(std::string_view component) {
-  const FieldSpec* spec = entry_.scalar_spec;
-  if (spec == nullptr) return;
+  const FieldSpec* layout = entry_.scalar_spec;
+  if (layout == nullptr) return;
   entry_.scalar_spec = nullptr;
   std::int64_t id = entry_.scalar_id;
   if (id <= 0 || id > kLargestId) return;
   if (component.empty() || component == "0") {
     // A scalar element on component 0 or blank makes its scalar point.
     if (!second_) {
-      const GroupSpec& group = table_.group(spec->space_or_group);
+      const GroupSpec& group = table_.group(layout->space_or_group);
       implicit_[static_cast<std::size_t>(group.space)].add(
           static_cast<std::uint32_t>(id));
     }
     return;
   }
-  look_up(*spec, id, entry_.scalar_number);
+  look_up(*layout, id, entry_.scalar_number);
 }
 
-void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
+void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
   // A scalar element's point 0 is the ground.
-  if (spec.sharing == Sharing::kMade && id == 0) return;
+  if (layout.sharing == Sharing::kMade && id == 0) return;
   if (id <= 0 || id > kLargestId) {
-    report_field(number, spec, std::to_string(id),
+    report_field(number, layout, std::to_string(id),
                  id <= 0 ? "is not an ID above 0" : "is too large for an ID");
     return;
   }
-  const auto space = static_cast<std::size_t>(spec.space_or_group);
+  const auto space = static_cast<std::size_t>(layout.space_or_group);
   const auto value = static_cast<std::uint32_t>(id);
   if (second_) {
     if (any_duplicated_ && duplicated_[space].contains(value)) {
-      entry_.definitions.push_back({static_cast<int>(space), id, spec.sharing});
+      entry_.definitions.push_back({static_cast<int>(space), id, layout.sharing});
       entry_.duplicate_candidate = true;
     }
     return;
   }
   IdSet* own = own_ids();
-  if (spec.sharing == Sharing::kMade) {
+  if (layout.sharing == Sharing::kMade) {
     // A scalar point of a scalar element: defined, never a duplicate.
     implicit_[space].add(value);
     return;
   }
-  if (spec.sharing == Sharing::kSet) {
+  if (layout.sharing == Sharing::kSet) {
     std::int64_t& last = last_set_id_[static_cast<std::size_t>(entry_.index)];
     if (last == id) return;
     last = id;
@@ -807,10 +809,10 @@ void ModelCheck::define(const FieldSpec& spec, std::int64_t id, int number) {
   if (own) own->add(value);
 }
 
-void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first,
+void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
                               std::int64_t last) {
   if (second_ || first <= 0 || last > kLargestId) return;
-  const auto space = static_cast<std::size_t>(spec.space_or_group);
+  const auto space = static_cast<std::size_t>(layout.space_or_group);
   // IDs of a range that were defined before are duplicates too.
   IdSet range;
   range.add_range(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
@@ -822,23 +824,23 @@ void ModelCheck::define_range(const FieldSpec& spec, std::int64_t first,
   if (IdSet* own = own_ids()) own->add_all(range);
 }
 
-void ModelCheck::look_up(const FieldSpec& spec, std::int64_t id, int number) {
+void ModelCheck::look_up(const FieldSpec& layout, std::int64_t id, int number) {
   if (id <= 0 || id > kLargestId) return;
-  const auto group = static_cast<std::size_t>(spec.space_or_group);
+  const auto group = static_cast<std::size_t>(layout.space_or_group);
   if (group_is_set_id_[group] && !look_up_set_ids_) return;
   const auto value = static_cast<std::uint32_t>(id);
   if (second_) {
-    if (missing_[group].contains(value)) report_missing(spec, number, id);
+    if (missing_[group].contains(value)) report_missing(layout, number, id);
     return;
   }
   looked_up_[group].add(value);
 }
 
 void ModelCheck::check_required() {
-  const EntrySpec& spec = *entry_.spec;
-  if ((spec.required_mask & ~entry_.given) == 0) return;
-  for (std::size_t i = 0; i < spec.fixed.size() && i < 64; ++i) {
-    const FieldSpec* field = spec.fixed[i];
+  const EntrySpec& layout = *entry_.layout;
+  if ((layout.required_mask & ~entry_.given) == 0) return;
+  for (std::size_t i = 0; i < layout.fixed.size() && i < 64; ++i) {
+    const FieldSpec* field = layout.fixed[i];
     if (field == nullptr || !field->required || (entry_.given >> i & 1)) continue;
     if (field->default_from != 0 && (entry_.given >> (field->default_from - 1) & 1))
       continue;
@@ -852,7 +854,7 @@ void ModelCheck::check_required() {
 }
 
 void ModelCheck::close_entry() {
-  if (entry_.index >= 0 && entry_.spec->checked) {
+  if (entry_.index >= 0 && entry_.layout->checked) {
     settle_last_id();
     settle_scalar({});
     check_required();
@@ -866,7 +868,7 @@ void ModelCheck::close_entry() {
     if (entry_.duplicate_candidate) report_duplicate();
   }
   entry_.index = -1;
-  entry_.spec = nullptr;
+  entry_.layout = nullptr;
   entry_.next_field = 1;
   entry_.continued = false;
   entry_.last_id_open = false;
@@ -1072,8 +1074,8 @@ std::string ModelCheck::place_text(const Place& at) const {
   return text;
 }
 
-std::string ModelCheck::field_label(int number, const FieldSpec& spec) const {
-  return entry_.spec->label(number, spec);
+std::string ModelCheck::field_label(int number, const FieldSpec& layout) const {
+  return entry_.layout->label(number, layout);
 }
 
 std::string ModelCheck::entry_words() const {
@@ -1085,9 +1087,9 @@ std::string ModelCheck::entry_words() const {
   return text;
 }
 
-void ModelCheck::report_field(int number, const FieldSpec& spec, std::string_view value,
+void ModelCheck::report_field(int number, const FieldSpec& layout, std::string_view value,
                               std::string_view what) {
-  std::string label = field_label(number, spec);
+  std::string label = field_label(number, layout);
   std::string message = entry_words();
   message += ' ';
   message += label;
@@ -1098,9 +1100,9 @@ void ModelCheck::report_field(int number, const FieldSpec& spec, std::string_vie
   report(Severity::kError, "field", std::move(message), label, value);
 }
 
-void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t id) {
-  const GroupSpec& group = table_.group(spec.space_or_group);
-  std::string label = field_label(number, spec);
+void ModelCheck::report_missing(const FieldSpec& layout, int number, std::int64_t id) {
+  const GroupSpec& group = table_.group(layout.space_or_group);
+  std::string label = field_label(number, layout);
   std::string message = entry_words();
   message += ' ';
   message += label;
@@ -1142,15 +1144,15 @@ void ModelCheck::report_missing(const FieldSpec& spec, int number, std::int64_t 
   report(severity, kind, std::move(message), label, {}, &id, true);
 }
 
-void ModelCheck::report_range(const FieldSpec& spec, int number, std::int64_t first,
+void ModelCheck::report_range(const FieldSpec& layout, int number, std::int64_t first,
                               std::int64_t last) {
-  const GroupSpec& group = table_.group(spec.space_or_group);
+  const GroupSpec& group = table_.group(layout.space_or_group);
   std::int64_t absent = first;
   while (absent < last &&
-         !missing_[spec.space_or_group].contains(static_cast<std::uint32_t>(absent))) {
+         !missing_[layout.space_or_group].contains(static_cast<std::uint32_t>(absent))) {
     ++absent;
   }
-  std::string label = field_label(number - 2, spec);
+  std::string label = field_label(number - 2, layout);
   std::string message = entry_words() + ' ' + label + " = " + std::to_string(first) +
                         " THRU " + std::to_string(last) + " names no " +
                         wanted_text(group) + " with ID " + std::to_string(absent);

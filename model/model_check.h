@@ -102,7 +102,7 @@ class ModelCheck {
   // One entry being read.
   struct Entry {
     int index = -1;  // into the table; -1 no entry, or one not read
-    const EntrySpec* spec = nullptr;
+    const EntrySpec* layout = nullptr;
     std::string_view name;           // as the table names it
     std::array<char, 16> id_text{};  // field 1 as written (its first 16 bytes)
     std::uint8_t id_size = 0;
@@ -155,10 +155,10 @@ class ModelCheck {
   void close_entry();
   void take_fields(const BulkLine& line);
   void field(int number, const FieldValue& scanned);
-  void check_value(const FieldSpec& spec, int number, const FieldValue& field);
-  void define(const FieldSpec& spec, std::int64_t id, int number);
-  void define_range(const FieldSpec& spec, std::int64_t first, std::int64_t last);
-  void look_up(const FieldSpec& spec, std::int64_t id, int number);
+  void check_value(const FieldSpec& layout, int number, const FieldValue& field);
+  void define(const FieldSpec& layout, std::int64_t id, int number);
+  void define_range(const FieldSpec& layout, std::int64_t first, std::int64_t last);
+  void look_up(const FieldSpec& layout, std::int64_t id, int number);
   // The IDs of the entry at hand, where its kind keeps its own; else null.
   IdSet* own_ids();
   void settle_last_id();
@@ -170,12 +170,12 @@ class ModelCheck {
               std::string_view field = {}, std::string_view value = {},
               const std::int64_t* id = nullptr, bool at_entry = false,
               const Place* first = nullptr);
-  std::string field_label(int number, const FieldSpec& spec) const;
+  std::string field_label(int number, const FieldSpec& layout) const;
   std::string entry_words() const;
-  void report_field(int number, const FieldSpec& spec, std::string_view value,
+  void report_field(int number, const FieldSpec& layout, std::string_view value,
                     std::string_view what);
-  void report_missing(const FieldSpec& spec, int number, std::int64_t id);
-  void report_range(const FieldSpec& spec, int number, std::int64_t first,
+  void report_missing(const FieldSpec& layout, int number, std::int64_t id);
+  void report_range(const FieldSpec& layout, int number, std::int64_t first,
                     std::int64_t last);
   // Whether a group's entries define any ID from first to last.
   bool served_in(int group, std::uint32_t first, std::uint32_t last) const;
