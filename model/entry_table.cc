@@ -192,7 +192,7 @@ void EntryTable::add_entry(std::string_view name, std::string_view fields) {
   entry.name = name;
   entry.checked = true;
   std::vector<std::string_view> items = split(fields, ' ');
-  // First the specs, then the places that point at them.
+  // First the layouts, then the places that point at them.
   std::size_t count = 0;
   for (std::string_view item : items) count += item != "&" && item != "/";
   entry.storage.resize(count);
