@@ -130,9 +130,7 @@ class IdSet {
   // tracked, the IDs met twice go there first.
   void flush() const {
     if (pending_.empty()) return;
-    if (!std::is_sorted(pending_.begin(), pending_.end())) {
-      std::sort(pending_.begin(), pending_.end());
-    }
+    if (!std::is_sorted(pending_.begin(), pending_.end())) sort_pending();
     if (duplicates_ != nullptr) {
       for (std::size_t i = 1; i < pending_.size(); ++i) {
         if (pending_[i] == pending_[i - 1]) duplicates_->add(pending_[i]);
@@ -156,8 +154,31 @@ class IdSet {
       roaring_bitmap_free(batch);
     }
   }
+  // Sorts the batch by its bytes, lowest first (a radix sort: a batch of
+  // IDs looked up across a mesh is far from sorted, and comparing sorts
+  // took a fifth of the whole check). A byte that every ID of the batch
+  // shares is passed over.
+  void sort_pending() const {
+    std::uint32_t all = ~std::uint32_t{0}, any = 0;
+    for (std::uint32_t id : pending_) {
+      all &= id;
+      any |= id;
+    }
+    const std::uint32_t varying = all ^ any;
+    scratch_.resize(pending_.size());
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+      if ((varying >> shift & 0xFF) == 0) continue;
+      std::size_t starts[256] = {};
+      for (std::uint32_t id : pending_) ++starts[id >> shift & 0xFF];
+      std::size_t at = 0;
+      for (std::size_t& start : starts) at += std::exchange(start, at);
+      for (std::uint32_t id : pending_) scratch_[starts[id >> shift & 0xFF]++] = id;
+      pending_.swap(scratch_);
+    }
+  }
   mutable roaring_bitmap_t* set_ = nullptr;
   mutable std::vector<std::uint32_t> pending_;
+  mutable std::vector<std::uint32_t> scratch_;
   IdSet* duplicates_ = nullptr;
 };
 

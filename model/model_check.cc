@@ -271,23 +271,47 @@ void ModelCheck::read_control(std::string_view line) {
 bool ModelCheck::read_plain_line(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);
-  if (line.size() > 80 || line.empty()) return false;
-  // The line in columns 1 to 80, blanks after its end (the 16 bytes past
-  // column 80 are always blanks).
-  std::memcpy(plain_.data(), line.data(), line.size());
-  std::memset(plain_.data() + line.size(), ' ', 80 - line.size());
-  // Commas, tabs and comments are read by read_bulk_line(); the data
-  // columns' masks are made from the same loads.
-  const char* columns = plain_.data();
+  const std::size_t size = line.size();
+  if (size > 80 || size == 0) return false;
+  // Columns 1 to 80 in five parts of sixteen. The parts the line fills
+  // are read where they stand; the part it ends in is read as the sixteen
+  // bytes that end the line, its masks shifted into place and blanks put
+  // after its end; the parts after it are blanks. (Copying the line into
+  // blanks first left every load waiting on the copy's stores.) A line
+  // shorter than sixteen columns is copied.
+  const char* columns = line.data();
+  std::size_t shown = size;  // columns that hold the line's bytes
+  if (size < 16) {
+    std::memcpy(plain_.data(), line.data(), size);
+    std::memset(plain_.data() + size, ' ', 16 - size);
+    columns = plain_.data();
+    shown = 16;
+  }
+  columns_at_ = columns;
+  std::uint32_t blank[5], digit[5], point[5], sign[5];
   std::uint32_t special = 0;
-  for (int part = 0; part < 5; ++part) {
-    const char* at = columns + 16 * part;
-    special |= equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$');
+  for (std::size_t part = 0; part < 5; ++part) {
+    const std::size_t first = 16 * part;
+    if (first >= shown) {
+      blank[part] = 0xFFFF;
+      digit[part] = point[part] = sign[part] = 0;
+      continue;
+    }
+    const std::size_t inside = std::min<std::size_t>(shown - first, 16);
+    const char* at = columns + first + inside - 16;
+    const unsigned shift = static_cast<unsigned>(16 - inside);
+    // Commas, tabs and comments are read by read_bulk_line().
+    special |=
+        (equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$')) >>
+        shift;
+    blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
+    point[part] = equal_mask_16(at, '.') >> shift;
+    sign[part] = (equal_mask_16(at, '+') | equal_mask_16(at, '-')) >> shift;
+    digit[part] = digit_mask_16(at) >> shift;
   }
   if (special != 0) return false;
   const char first = columns[0];
-  bool blank_name = true;
-  for (int i = 0; i < 8; ++i) blank_name &= columns[i] == ' ';
+  bool blank_name = (blank[0] & 0xFF) == 0xFF;
   line_.count = 0;
   if (first == '+' || first == '*' || blank_name) {
     line_.kind = BulkLine::Kind::kContinuation;
@@ -295,39 +319,41 @@ bool ModelCheck::read_plain_line(std::string_view line) {
     line_.capacity = first == '*' ? 4 : 8;
   } else {
     line_.kind = BulkLine::Kind::kEntry;
-    std::size_t size = 8;
-    while (size > 0 && columns[size - 1] == ' ') --size;
-    bool large = columns[size - 1] == '*';
+    std::size_t name_size = 8;
+    while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
+    bool large = columns[name_size - 1] == '*';
     if (large) {
-      --size;
-      while (size > 0 && columns[size - 1] == ' ') --size;
+      --name_size;
+      while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
     }
     std::size_t start = 0;
     while (columns[start] == ' ') ++start;
-    line_.name = {columns + start, size - start};
+    line_.name = {columns + start, name_size - start};
     line_.capacity = large ? 4 : 8;
   }
-  line_.marked = line.size() > 72 && std::memcmp(columns + 72, "        ", 8) != 0;
+  // Columns 73 to 80: the continuation marker.
+  line_.marked = (~blank[4] & 0xFF00) != 0;
   masks_ = line_.capacity == 8;
   if (masks_) {
-    blank_bits_ = digit_bits_ = point_bits_ = sign_bits_ = 0;
-    for (int part = 0; part < 4; ++part) {
-      const char* at = columns + 8 + 16 * part;
-      const int shift = 16 * part;
-      blank_bits_ |= std::uint64_t{equal_mask_16(at, ' ')} << shift;
-      point_bits_ |= std::uint64_t{equal_mask_16(at, '.')} << shift;
-      sign_bits_ |= std::uint64_t{equal_mask_16(at, '+') | equal_mask_16(at, '-')}
-                    << shift;
-      digit_bits_ |= std::uint64_t{digit_mask_16(at)} << shift;
-    }
+    // Columns 9 to 72, a bit each.
+    auto data_bits = [](const std::uint32_t* parts) {
+      std::uint64_t bits = parts[0] >> 8;
+      for (int part = 1; part < 4; ++part)
+        bits |= std::uint64_t{parts[part]} << (16 * part - 8);
+      return bits | std::uint64_t{parts[4] & 0xFF} << 56;
+    };
+    blank_bits_ = data_bits(blank);
+    digit_bits_ = data_bits(digit);
+    point_bits_ = data_bits(point);
+    sign_bits_ = data_bits(sign);
   }
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
-  const std::size_t data =
-      line.size() > 8 ? std::min<std::size_t>(line.size(), 72) - 8 : 0;
+  const std::size_t end = std::min<std::size_t>(size, 72);
+  const std::size_t data = end > 8 ? end - 8 : 0;
   line_.count = static_cast<int>((data + width - 1) / width);
   for (int i = 0; i < line_.count; ++i) {
-    line_.fields[static_cast<std::size_t>(i)] = {
-        columns + 8 + width * static_cast<std::size_t>(i), width};
+    const std::size_t at = 8 + width * static_cast<std::size_t>(i);
+    line_.fields[static_cast<std::size_t>(i)] = {columns + at, std::min(width, end - at)};
   }
   return true;
 }
@@ -351,7 +377,7 @@ bool ModelCheck::quick_field(int i, FieldValue* value) const {
     return false;
   }
   const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
-  const char* text = plain_.data() + 8 + shift + first;
+  const char* text = columns_at_ + 8 + shift + first;
   value->text = {text, size};
   if (points != 0) {
     value->form = Form::kReal;
