@@ -141,6 +141,8 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   looked_up_.resize(groups);
   missing_.resize(groups);
   entry_ids_.resize(entries);
+  sole_definer_.assign(spaces, -1);
+  sole_set_.assign(entries, nullptr);
   keeps_own_.assign(entries, false);
   last_set_id_.assign(entries, -1);
   group_is_set_id_.assign(groups, false);
@@ -185,11 +187,35 @@ ModelCheck::ModelCheck(std::string_view deck_name)
 
 ModelCheck::~ModelCheck() = default;
 
-IdSet* ModelCheck::own_ids() {
-  const auto entry = static_cast<std::size_t>(entry_.index);
-  if (!keeps_own_[entry]) return nullptr;
-  if (!entry_ids_[entry]) entry_ids_[entry] = std::make_unique<IdSet>();
-  return entry_ids_[entry].get();
+IdSet* ModelCheck::own_ids(std::size_t space, IdSet* shared) {
+  const int entry = entry_.index;
+  const auto index = static_cast<std::size_t>(entry);
+  if (!keeps_own_[index]) return nullptr;
+  int& sole = sole_definer_[space];
+  if (sole == entry) return nullptr;
+  if (sole == -1 && shared != nullptr) {
+    sole = entry;
+    sole_set_[index] = shared;
+    return nullptr;
+  }
+  if (sole >= 0) {
+    // A second kind defines in the space: the first's IDs so far are
+    // those of the set it shares.
+    const auto first = static_cast<std::size_t>(sole);
+    auto own = std::make_unique<IdSet>();
+    own->add_all(*sole_set_[first]);
+    entry_ids_[first] = std::move(own);
+    sole_set_[first] = nullptr;
+  }
+  sole = -2;
+  if (!entry_ids_[index]) entry_ids_[index] = std::make_unique<IdSet>();
+  return entry_ids_[index].get();
+}
+
+const IdSet* ModelCheck::own_set(int entry) const {
+  const auto index = static_cast<std::size_t>(entry);
+  if (sole_set_[index] != nullptr) return sole_set_[index];
+  return entry_ids_[index].get();
 }
 
 // Reading.
@@ -569,7 +595,7 @@ void ModelCheck::field(int number, const FieldValue& scanned) {
     if (id <= 0 || id > kLargestId || second_) return;
     const auto space = static_cast<std::size_t>(layout.known_space);
     implicit_[space].add(static_cast<std::uint32_t>(id));
-    if (IdSet* own = own_ids()) own->add(static_cast<std::uint32_t>(id));
+    if (IdSet* own = own_ids(space)) own->add(static_cast<std::uint32_t>(id));
     return;
   }
   const FieldSpec* field_spec = layout.field(number);
@@ -817,22 +843,25 @@ void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
     }
     return;
   }
-  IdSet* own = own_ids();
   if (layout.sharing == Sharing::kMade) {
     // A scalar point of a scalar element: defined, never a duplicate.
     implicit_[space].add(value);
     return;
   }
+  IdSet* ids = &space_ids_[space];
   if (layout.sharing == Sharing::kSet) {
     std::int64_t& last = last_set_id_[static_cast<std::size_t>(entry_.index)];
     if (last == id) return;
     last = id;
-    set_ids_[space].add(value);
-  } else {
-    // A second definition is found when the set merges its batch.
-    space_ids_[space].add(value);
+    ids = &set_ids_[space];
   }
-  if (own) own->add(value);
+  // In space_ids_, a second definition is found when the set merges its
+  // batch.
+  // The entry's own set first: a second kind's first ID is no part of
+  // what the first kind defined.
+  IdSet* own = own_ids(space, ids);
+  ids->add(value);
+  if (own != nullptr) own->add(value);
 }
 
 void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
@@ -846,8 +875,9 @@ void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
   again.add_all(range);
   again.keep_common(space_ids_[space]);
   duplicated_[space].add_all(again);
+  IdSet* own = own_ids(space, &space_ids_[space]);
   space_ids_[space].add_all(range);
-  if (IdSet* own = own_ids()) own->add_all(range);
+  if (own != nullptr) own->add_all(range);
 }
 
 void ModelCheck::look_up(const FieldSpec& layout, std::int64_t id, int number) {
@@ -942,9 +972,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
       missing.remove_all(set_ids_[space]);
     } else {
       for (int entry : group.entries) {
-        if (const auto& own = entry_ids_[static_cast<std::size_t>(entry)]) {
-          missing.remove_all(*own);
-        }
+        if (const IdSet* own = own_set(entry)) missing.remove_all(*own);
       }
     }
     if (references_left_out_ || !uncertain_[space].empty()) missing.clear();
@@ -975,8 +1003,8 @@ bool ModelCheck::served_in(int group_index, std::uint32_t first,
     return space_ids_[space].any_in(first, last) || set_ids_[space].any_in(first, last);
   }
   for (int entry : group.entries) {
-    const auto& own = entry_ids_[static_cast<std::size_t>(entry)];
-    if (own && own->any_in(first, last)) return true;
+    const IdSet* own = own_set(entry);
+    if (own != nullptr && own->any_in(first, last)) return true;
   }
   return false;
 }
@@ -1141,8 +1169,8 @@ void ModelCheck::report_missing(const FieldSpec& layout, int number, std::int64_
         group.entries.end()) {
       continue;
     }
-    const auto& own = entry_ids_[static_cast<std::size_t>(definer)];
-    if (own && own->contains(static_cast<std::uint32_t>(id))) {
+    const IdSet* own = own_set(definer);
+    if (own != nullptr && own->contains(static_cast<std::uint32_t>(id))) {
       other = table_.entry(definer).name;
       break;
     }

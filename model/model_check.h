@@ -159,8 +159,12 @@ class ModelCheck {
   void define(const FieldSpec& layout, std::int64_t id, int number);
   void define_range(const FieldSpec& layout, std::int64_t first, std::int64_t last);
   void look_up(const FieldSpec& layout, std::int64_t id, int number);
-  // The IDs of the entry at hand, where its kind keeps its own; else null.
-  IdSet* own_ids();
+  // The set to add the IDs of the entry at hand to, where its kind keeps
+  // its own; else null. shared holds what it defines in the space as
+  // well: while no other kind defines there, that set is its own set.
+  IdSet* own_ids(std::size_t space, IdSet* shared = nullptr);
+  // The IDs an entry kind defined, where it keeps its own; else null.
+  const IdSet* own_set(int entry) const;
   void settle_last_id();
   void settle_scalar(std::string_view component);
   void check_required();
@@ -245,6 +249,12 @@ class ModelCheck {
   std::vector<IdSet> duplicated_;
   std::vector<IdSet> implicit_;
   std::vector<std::unique_ptr<IdSet>> entry_ids_;  // made on the first ID
+  // Per space: the one kind of entry that defined there so far (-1 none,
+  // -2 several), and the set of the space that holds its IDs; per entry
+  // kind: that set, while it is the space's one kind (the grid points'
+  // IDs are then kept once, not twice).
+  std::vector<int> sole_definer_;
+  std::vector<const IdSet*> sole_set_;
   std::vector<bool> keeps_own_;
   std::vector<IdSet> looked_up_;
   std::vector<IdSet> missing_;
