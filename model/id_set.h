@@ -6,6 +6,7 @@
 #include <roaring/roaring.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -30,16 +31,22 @@ class IdSet {
   IdSet(IdSet&& other) noexcept
       : set_(std::exchange(other.set_, nullptr)),
         pending_(std::move(other.pending_)),
-        duplicates_(std::exchange(other.duplicates_, nullptr)) {}
+        duplicates_(std::exchange(other.duplicates_, nullptr)),
+        outside_(std::exchange(other.outside_, {})) {}
   IdSet& operator=(IdSet&& other) noexcept {
     if (this != &other) {
       if (set_ != nullptr) roaring_bitmap_free(set_);
       set_ = std::exchange(other.set_, nullptr);
       pending_ = std::move(other.pending_);
       duplicates_ = std::exchange(other.duplicates_, nullptr);
+      outside_ = std::exchange(other.outside_, {});
     }
     return *this;
   }
+
+  /// From now on, IDs added that one of these sets held already (when the
+  /// batch merged) are not kept. The sets must outlive this one.
+  void keep_only_outside(std::array<const IdSet*, 3> others) { outside_ = others; }
 
   /// From now on, every ID added that the set held already, or that was
   /// added twice, goes to duplicates too.
@@ -139,6 +146,10 @@ class IdSet {
     pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
     roaring_bitmap_t* batch = roaring_bitmap_of_ptr(pending_.size(), pending_.data());
     pending_.clear();
+    for (const IdSet* other : outside_) {
+      if (other != nullptr && other->set_ != nullptr)
+        roaring_bitmap_andnot_inplace(batch, other->set_);
+    }
     if (duplicates_ != nullptr && set_ != nullptr) {
       roaring_bitmap_t* again = roaring_bitmap_and(set_, batch);
       if (!roaring_bitmap_is_empty(again)) {
@@ -180,6 +191,7 @@ class IdSet {
   mutable std::vector<std::uint32_t> pending_;
   mutable std::vector<std::uint32_t> scratch_;
   IdSet* duplicates_ = nullptr;
+  std::array<const IdSet*, 3> outside_{};
 };
 
 }  // namespace torvex::model

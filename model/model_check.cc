@@ -154,10 +154,20 @@ ModelCheck::ModelCheck(std::string_view deck_name)
       if (group.name == name) group_is_set_id_[static_cast<std::size_t>(g)] = true;
     }
     if (group.space < 0) continue;
+    // Whole when it takes every entry whose IDs go to the space's sets:
+    // the points that scalar elements make, and the IDs of entries the
+    // table does not read, are taken by every group of the space.
     bool whole = true;
     for (int definer : table_.definers(group.space)) {
-      whole &= std::find(group.entries.begin(), group.entries.end(), definer) !=
-               group.entries.end();
+      const EntrySpec& entry = table_.entry(definer);
+      bool into_sets = false;
+      for (const FieldSpec& layout : entry.storage) {
+        into_sets |= entry.checked && layout.kind == FieldKind::kDefine &&
+                     layout.space_or_group == group.space &&
+                     layout.sharing != Sharing::kMade;
+      }
+      whole &= !into_sets || std::find(group.entries.begin(), group.entries.end(),
+                                       definer) != group.entries.end();
     }
     group_is_whole_space_[static_cast<std::size_t>(g)] = whole;
     if (!whole) space_has_narrow_group[static_cast<std::size_t>(group.space)] = true;
@@ -172,6 +182,16 @@ ModelCheck::ModelCheck(std::string_view deck_name)
     }
   }
   for (std::size_t s = 0; s < spaces; ++s) space_mixes_[s] = kinds[s] == 3;
+  // The IDs a whole space's group looks up are kept only where the space
+  // did not define them already, as each batch merges: in a deck whose
+  // grid points come before its elements, few are kept.
+  for (int g = 0; g < table_.group_count(); ++g) {
+    const auto gi = static_cast<std::size_t>(g);
+    const int space = table_.group(g).space;
+    if (space < 0 || !group_is_whole_space_[gi]) continue;
+    const auto si = static_cast<std::size_t>(space);
+    looked_up_[gi].keep_only_outside({&implicit_[si], &space_ids_[si], &set_ids_[si]});
+  }
   // A space's IDs defined twice are found as its set merges them.
   for (std::size_t s = 0; s < spaces; ++s)
     space_ids_[s].track_duplicates(&duplicated_[s]);
@@ -966,6 +986,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
     // The IDs looked up become those missing: no copy of the set.
     IdSet& missing = missing_[gi];
     missing = std::move(wanted);
+    missing.keep_only_outside({});
     missing.remove_all(implicit_[space]);
     if (group_is_whole_space_[gi]) {
       missing.remove_all(space_ids_[space]);
