@@ -32,7 +32,8 @@ class IdSet {
       : set_(std::exchange(other.set_, nullptr)),
         pending_(std::move(other.pending_)),
         duplicates_(std::exchange(other.duplicates_, nullptr)),
-        outside_(std::exchange(other.outside_, {})) {}
+        outside_(std::exchange(other.outside_, {})),
+        batch_(other.batch_) {}
   IdSet& operator=(IdSet&& other) noexcept {
     if (this != &other) {
       if (set_ != nullptr) roaring_bitmap_free(set_);
@@ -40,6 +41,7 @@ class IdSet {
       pending_ = std::move(other.pending_);
       duplicates_ = std::exchange(other.duplicates_, nullptr);
       outside_ = std::exchange(other.outside_, {});
+      batch_ = other.batch_;
     }
     return *this;
   }
@@ -57,7 +59,7 @@ class IdSet {
     // second time is what the set looks for.
     if (duplicates_ == nullptr && !pending_.empty() && pending_.back() == id) return;
     pending_.push_back(id);
-    if (pending_.size() >= kBatch) flush();
+    if (pending_.size() >= batch_) flush();
   }
   /// Adds first to last, both included.
   void add_range(std::uint32_t first, std::uint32_t last) {
@@ -128,7 +130,13 @@ class IdSet {
   }
 
  private:
-  static constexpr std::size_t kBatch = std::size_t{1} << 14;
+  // A batch starts at 16,384 IDs. Merging costs something for each of
+  // the set's containers (65,536 IDs each) that a batch touches: where a
+  // batch spreads over so many that each gets few IDs (IDs scattered at
+  // random), batches grow, up to 262,144 IDs (1 MiB).
+  static constexpr std::size_t kFirstBatch = std::size_t{1} << 14;
+  static constexpr std::size_t kLargestBatch = std::size_t{1} << 18;
+  static constexpr std::uint32_t kFewPerContainer = 64;
   roaring_bitmap_t* bitmap() const {
     if (set_ == nullptr) set_ = roaring_bitmap_create();
     return set_;
@@ -138,6 +146,12 @@ class IdSet {
   void flush() const {
     if (pending_.empty()) return;
     if (!std::is_sorted(pending_.begin(), pending_.end())) sort_pending();
+    const std::uint32_t containers =
+        (pending_.back() >> 16) - (pending_.front() >> 16) + 1;
+    if (pending_.size() == batch_ && batch_ < kLargestBatch &&
+        batch_ / containers < kFewPerContainer) {
+      batch_ *= 2;
+    }
     if (duplicates_ != nullptr) {
       for (std::size_t i = 1; i < pending_.size(); ++i) {
         if (pending_[i] == pending_[i - 1]) duplicates_->add(pending_[i]);
@@ -147,8 +161,13 @@ class IdSet {
     roaring_bitmap_t* batch = roaring_bitmap_of_ptr(pending_.size(), pending_.data());
     pending_.clear();
     for (const IdSet* other : outside_) {
-      if (other != nullptr && other->set_ != nullptr)
-        roaring_bitmap_andnot_inplace(batch, other->set_);
+      if (other == nullptr || other->set_ == nullptr) continue;
+      // What the batch shares with the other set, found by the batch's
+      // few IDs per container, then taken out: a difference taken
+      // directly walks the whole of the other set's containers.
+      roaring_bitmap_t* common = roaring_bitmap_and(batch, other->set_);
+      roaring_bitmap_andnot_inplace(batch, common);
+      roaring_bitmap_free(common);
     }
     if (duplicates_ != nullptr && set_ != nullptr) {
       roaring_bitmap_t* again = roaring_bitmap_and(set_, batch);
@@ -192,6 +211,7 @@ class IdSet {
   mutable std::vector<std::uint32_t> scratch_;
   IdSet* duplicates_ = nullptr;
   std::array<const IdSet*, 3> outside_{};
+  mutable std::size_t batch_ = kFirstBatch;
 };
 
 }  // namespace torvex::model

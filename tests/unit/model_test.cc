@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,71 @@
 #include "console/deck.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
+#include "model/id_set.h"
 #include "tests/support/temp_deck.h"
 
 namespace torvex::model {
 namespace {
+
+TEST(IdSets, HoldWhatAPlainSetHolds) {
+  // IDs in runs, clustered and scattered over the whole range of IDs, so
+  // that batches are sorted on one to four bytes and grow; some added
+  // twice, some defined outside before they are added.
+  std::mt19937 random(7);
+  for (int shape = 0; shape < 3; ++shape) {
+    IdSet outside, kept, duplicates, defined;
+    defined.track_duplicates(&duplicates);
+    kept.keep_only_outside({&outside, nullptr, nullptr});
+    std::set<std::uint32_t> plain_outside, plain_kept, plain_defined, plain_twice;
+    std::uint32_t next = 1;
+    for (int i = 0; i < 300000; ++i) {
+      std::uint32_t id = 0;
+      switch (shape) {
+        case 0:
+          id = next++;
+          break;
+        case 1:
+          id = 1 + static_cast<std::uint32_t>(random() % 300000);
+          break;
+        default:
+          id = 1 + static_cast<std::uint32_t>(random() % 99999999);
+          break;
+      }
+      if (i % 3 == 0) {
+        outside.add(id);
+        plain_outside.insert(id);
+      }
+      // An ID that outside held when its batch merged is not kept; the
+      // others are: what the set holds is compared without outside's IDs.
+      kept.add(id);
+      plain_kept.insert(id);
+      if (!plain_defined.insert(id).second) plain_twice.insert(id);
+      defined.add(id);
+    }
+    std::vector<std::uint32_t> held, wanted;
+    std::size_t pruned = 0;
+    kept.for_each([&](std::uint32_t id) {
+      EXPECT_TRUE(plain_kept.contains(id)) << id;
+      if (!plain_outside.contains(id)) held.push_back(id);
+      return true;
+    });
+    for (std::uint32_t id : plain_kept) {
+      if (!plain_outside.contains(id)) wanted.push_back(id);
+    }
+    pruned = plain_kept.size() - kept.size();
+    EXPECT_EQ(held, wanted) << "shape " << shape;
+    EXPECT_GT(pruned, 0u) << "shape " << shape;
+    EXPECT_EQ(defined.size(), plain_defined.size()) << "shape " << shape;
+    std::vector<std::uint32_t> twice;
+    duplicates.for_each([&](std::uint32_t id) {
+      twice.push_back(id);
+      return true;
+    });
+    EXPECT_EQ(twice, std::vector<std::uint32_t>(plain_twice.begin(), plain_twice.end()))
+        << "shape " << shape;
+    for (std::uint32_t id : plain_defined) ASSERT_TRUE(defined.contains(id));
+  }
+}
 
 TEST(FieldForms, TheSolversFormsOfNumbers) {
   const struct {
