@@ -334,13 +334,13 @@ bool ModelCheck::read_plain_line(std::string_view line) {
     shown = 16;
   }
   columns_at_ = columns;
-  std::uint32_t blank[5], digit[5], point[5], sign[5];
+  std::uint32_t blank[5], digit[5], point[5], sign[5], exponent[5];
   std::uint32_t special = 0;
   for (std::size_t part = 0; part < 5; ++part) {
     const std::size_t first = 16 * part;
     if (first >= shown) {
       blank[part] = 0xFFFF;
-      digit[part] = point[part] = sign[part] = 0;
+      digit[part] = point[part] = sign[part] = exponent[part] = 0;
       continue;
     }
     const std::size_t inside = std::min<std::size_t>(shown - first, 16);
@@ -353,9 +353,16 @@ bool ModelCheck::read_plain_line(std::string_view line) {
     blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
     point[part] = equal_mask_16(at, '.') >> shift;
     sign[part] = (equal_mask_16(at, '+') | equal_mask_16(at, '-')) >> shift;
+    exponent[part] = (equal_mask_16(at, 'E') | equal_mask_16(at, 'D')) >> shift;
     digit[part] = digit_mask_16(at) >> shift;
   }
   if (special != 0) return false;
+  if ((blank[0] & blank[1] & blank[2] & blank[3] & blank[4]) == 0xFFFF) {
+    // A line of blanks stands between the lines of an entry: no line.
+    line_.kind = BulkLine::Kind::kNothing;
+    masks_ = false;
+    return true;
+  }
   const char first = columns[0];
   bool blank_name = (blank[0] & 0xFF) == 0xFF;
   line_.count = 0;
@@ -392,6 +399,7 @@ bool ModelCheck::read_plain_line(std::string_view line) {
     digit_bits_ = data_bits(digit);
     point_bits_ = data_bits(point);
     sign_bits_ = data_bits(sign);
+    exponent_bits_ = data_bits(exponent);
   }
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
   const std::size_t end = std::min<std::size_t>(size, 72);
@@ -417,13 +425,34 @@ bool ModelCheck::quick_field(int i, FieldValue* value) const {
   const unsigned digits = static_cast<unsigned>(digit_bits_ >> shift) & filled;
   const unsigned points = static_cast<unsigned>(point_bits_ >> shift) & filled;
   const unsigned signs = static_cast<unsigned>(sign_bits_ >> shift) & filled;
+  const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
+  const char* text = columns_at_ + 8 + shift + first;
   // Digits, at most one point, and a sign only in front.
   if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 ||
       digits == 0 || (points & (points - 1)) != 0) {
-    return false;
+    // A real with an exponent: E or D and an optional sign (1.5E+3,
+    // 2D-4, 1E3), or a sign alone after a point (1.5-3).
+    const unsigned letters = static_cast<unsigned>(exponent_bits_ >> shift) & filled;
+    const unsigned inner_signs = signs & ~(1u << first);
+    const unsigned marker = letters != 0 ? letters : inner_signs;
+    if (marker == 0 || (marker & (marker - 1)) != 0 ||
+        (digits | points | signs | letters) != filled) {
+      return false;
+    }
+    const unsigned below = marker - 1;
+    const unsigned mantissa = filled & below;
+    unsigned exponent = filled & ~below & ~marker;
+    if (letters != 0 && (inner_signs & ~(marker << 1)) != 0) return false;
+    exponent &= ~inner_signs;
+    if ((mantissa & digits) == 0 || (points & ~mantissa) != 0 ||
+        (points & (points - 1)) != 0 || (letters == 0 && points == 0) || exponent == 0 ||
+        (exponent & ~digits) != 0) {
+      return false;
+    }
+    value->text = {text, size};
+    value->form = Form::kReal;
+    return true;
   }
-  const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
-  const char* text = columns_at_ + 8 + shift + first;
   value->text = {text, size};
   if (points != 0) {
     value->form = Form::kReal;

@@ -228,9 +228,11 @@ class ModelCheck {
   std::array<char, 16> tail_{};       // the part of 16 columns a line ends in
   const char* columns_at_ = nullptr;  // column 1 of the plain line at hand
   // Columns 9 to 72 of the plain line at hand, a bit each: blanks,
-  // digits, points and signs; masks_ is false for any other line.
+  // digits, points, signs and the exponent letters E and D; masks_ is
+  // false for any other line.
   bool masks_ = false;
-  std::uint64_t blank_bits_ = 0, digit_bits_ = 0, point_bits_ = 0, sign_bits_ = 0;
+  std::uint64_t blank_bits_ = 0, digit_bits_ = 0, point_bits_ = 0, sign_bits_ = 0,
+                exponent_bits_ = 0;
 
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.

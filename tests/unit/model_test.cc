@@ -172,11 +172,22 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   auto pick = [&](std::initializer_list<const char*> items) {
     return std::string(items.begin()[random() % items.size()]);
   };
+  // Now and then a value of random number bytes, of any length.
+  auto noise = [&] {
+    std::string value(1 + random() % 8, ' ');
+    for (char& c : value) c = "0123456789.+-EDe"[random() % 16];
+    return value;
+  };
   auto id = [&] {
-    return pick({"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", ""});
+    if (random() % 6 == 0) return noise();
+    return pick(
+        {"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", "", "1E3", "1.5-3"});
   };
   auto real = [&] {
-    return pick({"0.", "1.5", "-.5", "1.0+3", "2.D-1", "7", "1.0.0", ""});
+    if (random() % 4 == 0) return noise();
+    return pick({"0.",     "1.5",    "-.5",    "1.0+3",  "2.D-1", "7",      "1.0.0",
+                 "",       "1.5E+3", "1E3",    "-2.E-4", "1.0E",  "1.0E3-", "1.-3",
+                 "1.0-3-", "1+3",    "1.0ED3", ".E3",    "1.0e3", "+.5D2"});
   };
   auto fixed = [&](std::vector<std::string> fields, bool large) {
     std::string line;
@@ -224,7 +235,7 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
         line = name + "\t" + fields[1] + "\t" + fields[2];
         break;
       case 4:
-        line = pick({"$ a comment", "", "   ", "+       1       2", "ENDDATA"});
+        line = pick({"$ a comment", "", "   ", "+       1       2"});
         break;
       case 5:  // a comment after the fields
         line = fixed(fields, false) + pick({"$ note", "        $"});
@@ -236,6 +247,8 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
     deck += line;
     deck += random() % 5 == 0 ? "\r\n" : "\n";
   }
+  // The end of the bulk data, after the lines: what follows is not read.
+  if (seed % 2 == 0) deck += "ENDDATA\nGRID    x\n";
   return deck;
 }
 
@@ -261,9 +274,11 @@ TEST(ModelReading, ColumnsAndPlainReadingFindTheSame) {
            found[0][same] == found[1][same]) {
       ++same;
     }
-    ASSERT_EQ(found[0].size(), found[1].size()) << "seed " << seed;
-    ASSERT_EQ(same, found[0].size()) << "seed " << seed << "\nplain:   " << found[0][same]
-                                     << "\ncolumns: " << found[1][same];
+    if (same < found[0].size() || same < found[1].size()) {
+      FAIL() << "seed " << seed
+             << "\nplain:   " << (same < found[0].size() ? found[0][same] : "(none)")
+             << "\ncolumns: " << (same < found[1].size() ? found[1][same] : "(none)");
+    }
   }
 }
 
