@@ -314,8 +314,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%-28s %10s %10s %11s %9s %10s %7s %6s\n", "deck", "size MiB", "torvex s",
-              "MiB/s", "peak MiB", "2x cat s", "ratio", "read");
+  std::printf("%-28s %10s %10s %11s %9s %10s %7s %13s %6s\n", "deck", "size MiB",
+              "torvex s", "MiB/s", "peak MiB", "2x cat s", "ratio", "spread", "read");
   // The dialogue on every deck; then the command line.
   struct Row {
     DeckShape shape;
@@ -432,10 +432,13 @@ int main(int argc, char** argv) {
     best_torvex.bytes_read = std::max(best_torvex.bytes_read, counted.bytes_read);
     std::sort(ratios.begin(), ratios.end());
     double mib = static_cast<double>(status.st_size) / (1 << 20);
-    std::printf("%-28s %10.0f %10.3f %11.0f %9.1f %10.3f %7.2f %6.3f\n", name.c_str(),
-                mib, best_torvex.seconds, mib / best_torvex.seconds,
+    // The spread: the lowest and the highest ratio of the runs.
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "%.2f-%.2f", ratios.front(), ratios.back());
+    std::printf("%-28s %10.0f %10.3f %11.0f %9.1f %10.3f %7.2f %13s %6.3f\n",
+                name.c_str(), mib, best_torvex.seconds, mib / best_torvex.seconds,
                 best_torvex.peak_kib / 1024.0, best_cat.seconds,
-                ratios[ratios.size() / 2],
+                ratios[ratios.size() / 2], spread,
                 best_torvex.bytes_read / static_cast<double>(status.st_size));
     std::fflush(stdout);
     if (!copy.empty()) std::remove(copy.c_str());
