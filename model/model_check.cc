@@ -185,6 +185,32 @@ ModelCheck::ModelCheck(std::string_view deck_name)
 
 ModelCheck::~ModelCheck() = default;
 
+void ModelCheck::observe(EntryObserver* observer) {
+  observer_ = observer;
+  observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
+  if (observer == nullptr) return;
+  for (std::string_view name : observer->observed_entries()) {
+    const int index = table_.find(name);
+    if (index >= 0) observed_[static_cast<std::size_t>(index)] = true;
+  }
+}
+
+void ModelCheck::observe_fields(const BulkLine& line) {
+  const auto first = static_cast<std::size_t>(observed_next_ - 1);
+  if (observed_fields_.size() < first + static_cast<std::size_t>(line.count))
+    observed_fields_.resize(first + static_cast<std::size_t>(line.count));
+  for (int i = 0; i < line.count; ++i) {
+    observed_fields_[first + static_cast<std::size_t>(i)].assign(
+        trimmed(line.fields[static_cast<std::size_t>(i)]));
+  }
+  observed_next_ += line.capacity;
+}
+
+void ModelCheck::end_observed() {
+  observer_->entry(table_.entry(observed_entry_).name, observed_fields_, observed_at_);
+  observed_entry_ = -1;
+}
+
 IdSet* ModelCheck::own_ids() {
   const auto entry = static_cast<std::size_t>(entry_.index);
   if (!keeps_own_[entry]) return nullptr;
@@ -223,6 +249,8 @@ bool ModelCheck::skip_include_statement(std::string_view line) {
 }
 
 void ModelCheck::read_control(std::string_view line) {
+  if (observer_ != nullptr && !second_)
+    observer_->control_line(line, section_ == Section::kCase, *at_);
   std::string_view content = line_content(line);
   std::string_view rest;
   std::string word = first_word(content, &rest);
@@ -400,6 +428,7 @@ void ModelCheck::read_bulk(std::string_view line) {
     case BulkLine::Kind::kNothing:
       return;
     case BulkLine::Kind::kContinuation:
+      if (observed_entry_ >= 0) observe_fields(line_);
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {
@@ -491,6 +520,13 @@ void ModelCheck::start_entry(const BulkLine& line) {
     }
     report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
     return;
+  }
+  if (observer_ != nullptr && !second_ && observed_[static_cast<std::size_t>(index)]) {
+    observed_entry_ = index;
+    observed_next_ = 1;
+    observed_fields_.clear();
+    observed_at_ = at_->place();
+    observe_fields(line);
   }
   const EntrySpec& layout = table_.entry(index);
   if (layout.generates && layout.known_space >= 0) {
@@ -854,6 +890,7 @@ void ModelCheck::check_required() {
 }
 
 void ModelCheck::close_entry() {
+  if (observed_entry_ >= 0) end_observed();
   if (entry_.index >= 0 && entry_.layout->checked) {
     settle_last_id();
     settle_scalar({});
@@ -1063,6 +1100,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
         "IDs reported as defined nowhere may be defined in the included file that could "
         "not be read");
   }
+  if (observer_ != nullptr) errors_and_warnings_ += observer_->finish(sink);
 }
 
 // Findings.
