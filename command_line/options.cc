@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -98,6 +99,19 @@ constexpr int kNoInclude = 256;
 constexpr int kSymbol = 257;
 constexpr int kNoReferences = 258;
 constexpr int kNoModel = 259;
+constexpr int kModesFactor = 260;
+constexpr int kBandPoints = 261;
+constexpr int kStepsPerPeriod = 262;
+constexpr int kMaxDamping = 263;
+
+// A threshold: a finite number above 0 (and at most most).
+bool parse_threshold(const char* value, double most, double* out) {
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || *end != '\0' || !(number > 0) || !(number <= most)) return false;
+  *out = number;
+  return true;
+}
 
 bool parse_symbol(std::string_view value, Options* options) {
   std::size_t equals = value.find('=');
@@ -127,6 +141,10 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"symbol", required_argument, nullptr, kSymbol},
       {"no-references", no_argument, nullptr, kNoReferences},
       {"no-model", no_argument, nullptr, kNoModel},
+      {"modes-factor", required_argument, nullptr, kModesFactor},
+      {"band-points", required_argument, nullptr, kBandPoints},
+      {"steps-per-period", required_argument, nullptr, kStepsPerPeriod},
+      {"max-damping", required_argument, nullptr, kMaxDamping},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -161,6 +179,27 @@ Request parse_options(int argc, char** argv, Options* options) {
         break;
       case kNoModel:
         options->check_model = false;
+        break;
+      case kModesFactor:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.modes_factor)) {
+          return usage_error("--modes-factor takes a number above 0, not ", optarg);
+        }
+        break;
+      case kBandPoints:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.band_points)) {
+          return usage_error("--band-points takes a number above 0, not ", optarg);
+        }
+        break;
+      case kStepsPerPeriod:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.steps_per_period)) {
+          return usage_error("--steps-per-period takes a number above 0, not ", optarg);
+        }
+        break;
+      case kMaxDamping:
+        if (!parse_threshold(optarg, 1, &options->thresholds.max_damping)) {
+          return usage_error("--max-damping takes a number above 0 and at most 1, not ",
+                             optarg);
+        }
         break;
       case 'I':
         options->include_search.folders.emplace_back(optarg);

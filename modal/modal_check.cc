@@ -1,0 +1,673 @@
+#include "modal/modal_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "model/field_forms.h"
+
+namespace torvex::modal {
+namespace {
+
+constexpr std::string_view kObserved[] = {
+    "EIGRL",   "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",  "FREQ4",  "FREQ5",
+    "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1", "RLOAD2", "TLOAD1",
+    "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",    "MAT2",   "MAT8",   "MAT9",
+    "CONM2",   "RBE2",    "FORCE",   "MOMENT",  "DAREA"};
+
+// Excitation frequencies spelled out per set, at most: a FREQ1 of a
+// million steps is checked at its first ones and its last.
+constexpr std::size_t kMostFrequencies = 100000;
+
+std::string_view field_at(std::span<const std::string> fields, std::size_t number) {
+  return number >= 1 && number <= fields.size() ? std::string_view(fields[number - 1])
+                                                : std::string_view();
+}
+
+std::optional<std::int64_t> integer_at(std::span<const std::string> fields,
+                                       std::size_t number) {
+  std::string_view text = field_at(fields, number);
+  if (model::form_of(text) != model::Form::kInteger) return std::nullopt;
+  return model::integer_value(text);
+}
+
+std::optional<double> real_at(std::span<const std::string> fields, std::size_t number) {
+  return number_of(field_at(fields, number));
+}
+
+// A number as messages show it: 6 significant digits, no trailing zeros.
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string subcase_words(std::int64_t number) {
+  return number == 0 ? std::string("the case control")
+                     : "subcase " + std::to_string(number);
+}
+
+FreqForm freq_form(std::string_view name) {
+  if (name == "FREQ1") return FreqForm::kFreq1;
+  if (name == "FREQ2") return FreqForm::kFreq2;
+  if (name == "FREQ3") return FreqForm::kFreq3;
+  if (name == "FREQ4") return FreqForm::kFreq4;
+  if (name == "FREQ5") return FreqForm::kFreq5;
+  return FreqForm::kFreq;
+}
+
+}  // namespace
+
+struct ModalCheck::Context {
+  Context(const Subcase& of, bool frf, std::string words)
+      : subcase(of), frequency_response(frf), where(std::move(words)) {}
+  const Subcase& subcase;
+  bool frequency_response;
+  std::string where;  // "subcase 2"
+  const Eigen* eigen = nullptr;
+  std::int64_t eigen_id = 0;
+  std::vector<double> frequencies;  // the excitation, spelled out
+  std::optional<double> highest;    // its highest frequency
+  SubcaseFigures figures;
+};
+
+ModalCheck::ModalCheck(Profile profile, const Thresholds& thresholds)
+    : profile_(profile), thresholds_(thresholds) {}
+
+std::span<const std::string_view> ModalCheck::observed_entries() const {
+  return kObserved;
+}
+
+void ModalCheck::control_line(std::string_view line, bool case_control,
+                              model::PlaceSource& at) {
+  if (!case_control) return;
+  case_control_.read(line, [&] { return at.place(); });
+}
+
+void ModalCheck::entry(std::string_view name, std::span<const std::string> fields,
+                       const Place& at) {
+  const std::int64_t id = integer_at(fields, 1).value_or(0);
+  if (name == "EIGRL" || name == "EIGR") {
+    Eigen& eigen = eigen_[id];
+    eigen.eigr = name == "EIGR";
+    eigen.v1 = real_at(fields, eigen.eigr ? 3 : 2);
+    eigen.v2 = real_at(fields, eigen.eigr ? 4 : 3);
+    eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
+    eigen.at = at;
+  } else if (name.starts_with("FREQ")) {
+    Freq freq{std::string(name), freq_form(name), {}, {}, at};
+    freq.range = freq_range(freq.form, fields);
+    if (freq.form == FreqForm::kFreq1 || freq.form == FreqForm::kFreq2 ||
+        freq.form == FreqForm::kFreq) {
+      freq.fields.assign(fields.begin(), fields.end());
+    }
+    freqs_[id].push_back(std::move(freq));
+  } else if (name == "TABDMP1") {
+    damping_[id] = {damping_table_of(fields), at};
+  } else if (name.starts_with("TABLED")) {
+    tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
+  } else if (name == "RLOAD1" || name == "RLOAD2" || name == "TLOAD1" ||
+             name == "TLOAD2") {
+    DynamicLoad load{std::string(name),
+                     integer_at(fields, 2).value_or(0),
+                     std::string(field_at(fields, 3)),
+                     {fields.begin(), fields.end()},
+                     at};
+    dynamic_loads_[id].push_back(std::move(load));
+  } else if (name == "DLOAD") {
+    Dload& dload = dloads_[id];
+    dload.at = at;
+    for (std::size_t n = 4; n <= fields.size(); n += 2) {
+      if (std::optional<std::int64_t> load = integer_at(fields, n)) {
+        dload.loads.push_back(*load);
+      }
+    }
+  } else if (name == "TSTEP") {
+    Tstep& tstep = tsteps_[id];
+    tstep.at = at;
+    tstep.steps.clear();
+    for (std::size_t n = 2; n <= fields.size(); n += 8) {
+      std::optional<double> dt = real_at(fields, n + 1);
+      if (!dt) continue;
+      tstep.steps.emplace_back(integer_at(fields, n).value_or(1), *dt);
+    }
+  } else if (name == "PARAM") {
+    std::string parameter(field_at(fields, 1));
+    for (char& c : parameter) c = static_cast<char>(std::toupper(c));
+    if (parameter == "KDAMP") bulk_damping_ = true;
+    if (parameter == "G" && real_at(fields, 2).value_or(0) != 0) bulk_damping_ = true;
+  } else if (name.starts_with("MAT")) {
+    const std::size_t ge = name == "MAT1"   ? 8
+                           : name == "MAT2" ? 13
+                           : name == "MAT8" ? 17
+                                            : 30;
+    if (real_at(fields, ge).value_or(0) != 0) bulk_damping_ = true;
+  } else if (name == "CONM2") {
+    conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
+  } else if (name == "RBE2") {
+    Rbe2 rbe2{
+        id, integer_at(fields, 2).value_or(0), std::string(field_at(fields, 3)), {}, at};
+    for (std::size_t n = 4; n <= fields.size(); ++n) {
+      std::string_view text = field_at(fields, n);
+      if (text.empty()) continue;
+      // The grid points end where ALPHA, a real, or a word (THRU) starts.
+      if (model::form_of(text) != model::Form::kInteger) break;
+      rbe2.dependent.push_back(model::integer_value(text));
+    }
+    rbe2s_.push_back(std::move(rbe2));
+  } else if (name == "FORCE" || name == "MOMENT") {
+    if (std::optional<std::int64_t> node = integer_at(fields, 2))
+      loaded_nodes_[id].push_back(*node);
+  } else if (name == "DAREA") {
+    for (std::size_t n = 2; n <= fields.size(); n += 3) {
+      if (std::optional<std::int64_t> node = integer_at(fields, n))
+        loaded_nodes_[id].push_back(*node);
+    }
+  }
+}
+
+void ModalCheck::report(Severity severity, std::string_view kind, const Place& at,
+                        std::string_view entry, std::string message, std::int64_t id,
+                        bool has_id) {
+  ModelFinding finding;
+  finding.level = severity;
+  finding.kind = kind;
+  finding.at = at;
+  finding.entry = entry;
+  finding.message = message;
+  finding.has_id = has_id;
+  finding.id = id;
+  if (severity != Severity::kNote) ++errors_and_warnings_;
+  sink_->found(finding);
+}
+
+std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
+  sink_ = &sink;
+  for (const Subcase& subcase : case_control_.subcases()) {
+    const bool frequency = subcase.selects[kFrequency].has_value();
+    const bool transient = subcase.selects[kTstep].has_value();
+    // The profile says which run this is; a subcase selects its set.
+    if (profile_ == Profile::kFrequencyResponse ? frequency : transient) {
+      check_subcase(subcase, profile_ == Profile::kFrequencyResponse);
+    }
+  }
+  return errors_and_warnings_;
+}
+
+std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
+  std::vector<double> result;
+  auto found = freqs_.find(set);
+  if (found == freqs_.end()) return result;
+  for (const Freq& freq : found->second) {
+    const std::span<const std::string> fields = freq.fields;
+    switch (freq.form) {
+      case FreqForm::kFreq:
+        for (std::size_t n = 2; n <= fields.size(); ++n) {
+          if (std::optional<double> f = number_of(fields[n - 1])) result.push_back(*f);
+        }
+        break;
+      case FreqForm::kFreq1: {
+        if (!freq.range.valid) break;
+        const double f1 = real_at(fields, 2).value_or(0);
+        const double df = real_at(fields, 3).value_or(0);
+        const auto steps = static_cast<std::size_t>(real_at(fields, 4).value_or(1));
+        for (std::size_t i = 0; i <= steps; ++i) {
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+            i = steps - kMostFrequencies / 2;
+          result.push_back(f1 + static_cast<double>(i) * df);
+        }
+        break;
+      }
+      case FreqForm::kFreq2: {
+        if (!freq.range.valid) break;
+        const double f1 = real_at(fields, 2).value_or(0);
+        const double f2 = real_at(fields, 3).value_or(0);
+        const auto steps =
+            static_cast<std::size_t>(std::max(1.0, real_at(fields, 4).value_or(1)));
+        const double ratio = std::log(f2 / f1) / static_cast<double>(steps);
+        for (std::size_t i = 0; i <= steps; ++i) {
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+            i = steps - kMostFrequencies / 2;
+          result.push_back(f1 * std::exp(ratio * static_cast<double>(i)));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+std::vector<const ModalCheck::DynamicLoad*> ModalCheck::loads_of(std::int64_t set) const {
+  std::vector<const DynamicLoad*> result;
+  auto add = [&](std::int64_t id) {
+    auto found = dynamic_loads_.find(id);
+    if (found == dynamic_loads_.end()) return;
+    for (const DynamicLoad& load : found->second) result.push_back(&load);
+  };
+  auto dload = dloads_.find(set);
+  if (dload != dloads_.end()) {
+    for (std::int64_t id : dload->second.loads) add(id);
+  } else {
+    add(set);
+  }
+  return result;
+}
+
+void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) {
+  Context context(subcase, frequency_response, subcase_words(subcase.number));
+  context.figures.subcase = subcase.number;
+  context.figures.frequency_response = frequency_response;
+  if (const auto& method = subcase.selects[kMethod]) {
+    auto found = eigen_.find(method->id);
+    if (found != eigen_.end()) {
+      context.eigen = &found->second;
+      context.eigen_id = method->id;
+      if (context.eigen->v1) {
+        context.figures.has_v1 = true;
+        context.figures.v1 = *context.eigen->v1;
+      }
+      if (context.eigen->v2) {
+        context.figures.has_v2 = true;
+        context.figures.v2 = *context.eigen->v2;
+      }
+    }
+  }
+  if (frequency_response) {
+    const std::int64_t set = subcase.selects[kFrequency]->id;
+    context.frequencies = frequencies_of(set);
+    auto found = freqs_.find(set);
+    if (found != freqs_.end()) {
+      for (const Freq& freq : found->second) {
+        if (!freq.range.highest) continue;
+        context.highest =
+            std::max(context.highest.value_or(*freq.range.highest), *freq.range.highest);
+      }
+    }
+    if (context.highest) {
+      context.figures.has_highest_frequency = true;
+      context.figures.highest_frequency = *context.highest;
+    }
+    check_modes(context);
+  }
+  check_rigid_mode(context);
+  check_damping(context);
+  if (frequency_response) {
+    check_load_tables(context);
+  } else {
+    check_time_step(context);
+  }
+  figures_.push_back(context.figures);
+}
+
+// Rule: the modes reach past the excitation.
+void ModalCheck::check_modes(Context& context) {
+  const Eigen* eigen = context.eigen;
+  if (eigen == nullptr) return;
+  const std::string name = eigen->eigr ? "EIGR" : "EIGRL";
+  const std::string top = eigen->eigr ? "F2" : "V2";
+  const std::string head =
+      context.where + ": " + name + ' ' + std::to_string(context.eigen_id) + ' ';
+  if (!eigen->v2) {
+    if (eigen->nd && context.highest) {
+      report(Severity::kNote, "modal_modes", eigen->at, name,
+             head + "asks for " + std::to_string(*eigen->nd) + " modes and no " + top +
+                 ": whether they reach the highest excitation frequency, " +
+                 shown(*context.highest) + " Hz, is known only after the run; give " +
+                 top + " = " + shown(thresholds_.modes_factor * *context.highest) +
+                 " to be sure",
+             context.eigen_id, true);
+    }
+    return;
+  }
+  if (!context.highest) return;
+  const double v2 = *eigen->v2, highest = *context.highest;
+  const double wanted = thresholds_.modes_factor * highest;
+  if (v2 < highest) {
+    report(Severity::kError, "modal_modes", eigen->at, name,
+           head + top + " = " + shown(v2) +
+               " Hz is below the highest excitation frequency, " + shown(highest) +
+               " Hz: the response above " + shown(v2) + " Hz has no modes; raise " + top +
+               " to " + shown(wanted) + " Hz at least",
+           context.eigen_id, true);
+  } else if (v2 < wanted) {
+    report(Severity::kWarning, "modal_modes", eigen->at, name,
+           head + top + " = " + shown(v2) + " Hz is below " +
+               shown(thresholds_.modes_factor) +
+               " times the highest excitation frequency, " + shown(highest) +
+               " Hz: modes above the excitation are missing from the response; raise " +
+               top + " to " + shown(wanted) + " Hz",
+           context.eigen_id, true);
+  }
+}
+
+// Rule: the rigid-body mode of a point mass linked by an RBE2 and loaded
+// (the large-mass method) is kept.
+void ModalCheck::check_rigid_mode(Context& context) {
+  const Eigen* eigen = context.eigen;
+  if (eigen == nullptr || !eigen->v1 || *eigen->v1 < 0) return;
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return;
+  // The nodes the selected dynamic loads drive.
+  std::vector<std::int64_t> driven;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    auto found = loaded_nodes_.find(load->excite);
+    if (found == loaded_nodes_.end()) continue;
+    driven.insert(driven.end(), found->second.begin(), found->second.end());
+  }
+  const Conm2* mass = nullptr;
+  for (const Conm2& conm2 : conm2s_) {
+    if (std::find(driven.begin(), driven.end(), conm2.node) == driven.end()) continue;
+    for (const Rbe2& rbe2 : rbe2s_) {
+      if (rbe2.independent == conm2.node ||
+          std::find(rbe2.dependent.begin(), rbe2.dependent.end(), conm2.node) !=
+              rbe2.dependent.end()) {
+        mass = &conm2;
+        break;
+      }
+    }
+    if (mass != nullptr) break;
+  }
+  if (mass == nullptr) return;
+  const std::string name = eigen->eigr ? "EIGR" : "EIGRL";
+  const std::string low = eigen->eigr ? "F1" : "V1";
+  const std::string head =
+      context.where + ": " + name + ' ' + std::to_string(context.eigen_id) + ' ' + low +
+      " = " + shown(*eigen->v1) + " Hz, and the point mass on node " +
+      std::to_string(mass->node) + " (CONM2 " + std::to_string(mass->id) +
+      ") is linked by an RBE2 and loaded: ";
+  if (*eigen->v1 > 0) {
+    report(Severity::kError, "modal_rigid_mode", eigen->at, name,
+           head +
+               "its rigid-body mode at 0 Hz, which carries the base motion, is left "
+               "out; leave " +
+               low + " blank or below 0",
+           context.eigen_id, true);
+  } else {
+    report(Severity::kWarning, "modal_rigid_mode", eigen->at, name,
+           head + "a rigid-body root computed slightly below 0 is dropped; leave " + low +
+               " blank or below 0",
+           context.eigen_id, true);
+  }
+}
+
+// Rule: the modes are damped, by a damping table that covers them.
+void ModalCheck::check_damping(Context& context) {
+  const Subcase& subcase = context.subcase;
+  const auto& sdamping = subcase.selects[kSdamping];
+  if (!sdamping) {
+    if (subcase.damping_parameter || bulk_damping_) return;
+    const auto& command =
+        subcase.selects[context.frequency_response ? kFrequency : kTstep];
+    const Place at = subcase.number != 0 ? subcase.at : command->at;
+    report(Severity::kWarning, "modal_damping", at, {},
+           context.where +
+               ": no SDAMPING, PARAM,G, PARAM,KDAMP or material GE: the resonances are "
+               "undamped and their peaks unbounded; select a TABDMP1 with SDAMPING",
+           subcase.number, subcase.number != 0);
+    return;
+  }
+  auto found = damping_.find(sdamping->id);
+  if (found == damping_.end()) return;  // the reference checks say so
+  const DampingTable& table = found->second.table;
+  const Place& at = found->second.at;
+  const std::string head = context.where + ": TABDMP1 " + std::to_string(sdamping->id);
+  if (table.type == DampingTable::Type::kOther) {
+    report(Severity::kError, "modal_damping", at, "TABDMP1",
+           head + " TYPE = \"" + table.type_text +
+               "\" is not G, CRIT or Q: the solver stops; write G, CRIT, Q or leave it "
+               "blank (G)",
+           sdamping->id, true);
+    return;
+  }
+  if (table.points.x.empty()) return;
+  // The range the modes take their damping from: V1 (or 0) to V2, or to
+  // the highest excitation frequency where V2 is not given.
+  const double low =
+      context.eigen && context.eigen->v1 ? std::max(0.0, *context.eigen->v1) : 0.0;
+  std::optional<double> high;
+  if (context.eigen && context.eigen->v2) high = *context.eigen->v2;
+  if (context.highest) high = std::max(high.value_or(0.0), *context.highest);
+  if (!high || *high <= low) return;
+  // Piecewise linear: its extremes are at the range's ends and at the
+  // points inside it.
+  std::vector<double> at_x = {low, *high};
+  for (double x : table.points.x) {
+    if (x > low && x < *high) at_x.push_back(x);
+  }
+  // Values written to a few digits land a hair below 0 where the table
+  // runs to 0 at its end: below 0 means below a thousandth of its largest.
+  double largest = 0;
+  for (double y : table.points.y) largest = std::max(largest, std::fabs(y));
+  const double tolerance = 1e-3 * largest;
+  double least = 0, most = 0;
+  bool first = true, negative = false, extrapolated = false;
+  double negative_at = 0;
+  for (double x : at_x) {
+    const Lookup value = table.at(x);
+    const double zeta = table.critical(value.value);
+    if (first || zeta < least) least = zeta;
+    if (first || zeta > most) most = zeta;
+    first = false;
+    if (value.value < -tolerance && !negative) {
+      negative = true;
+      negative_at = x;
+    }
+    // An end that slopes is extrapolated along its slope; a flat one is
+    // held, which is what the table means.
+    if (value.outside &&
+        value.value != (x < table.points.x.front() ? table.points.y.front()
+                                                   : table.points.y.back())) {
+      extrapolated = true;
+    }
+  }
+  context.figures.has_damping = true;
+  context.figures.damping_low = least;
+  context.figures.damping_high = most;
+  const std::string range = shown(low) + " to " + shown(*high) + " Hz";
+  if (negative) {
+    report(Severity::kError, "modal_damping", at, "TABDMP1",
+           head + " is negative at " + shown(negative_at) +
+               " Hz, inside the modes' range " + range +
+               " (the solver extrapolates from the table's end points): a negative "
+               "damping feeds energy in; add points so that it stays at 0 or above",
+           sdamping->id, true);
+  } else if (extrapolated) {
+    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+           head + " covers " + shown(table.points.x.front()) + " to " +
+               shown(table.points.x.back()) + " Hz and the modes' range is " + range +
+               ": the solver extrapolates its sloped end; extend the table to " + range,
+           sdamping->id, true);
+  }
+  if (most > thresholds_.max_damping) {
+    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+           head + " reaches " + shown(100 * most) + " % of critical damping in " + range +
+               ", above " + shown(100 * thresholds_.max_damping) +
+               " %: check its TYPE (G is twice the critical fraction, Q its inverse "
+               "halved) and its values",
+           sdamping->id, true);
+  }
+}
+
+// Rule: the load tables excite at the excitation frequencies.
+void ModalCheck::check_load_tables(Context& context) {
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    if (load->name != "RLOAD1" && load->name != "RLOAD2") continue;
+    const bool first_form = load->name == "RLOAD1";
+    const std::int64_t id = integer_at(load->fields, 1).value_or(0);
+    const std::string head = context.where + ": " + load->name + ' ' + std::to_string(id);
+    // RLOAD1: TC and TD (fields 5, 6); RLOAD2: TB (field 5). An integer is
+    // a table; a real a constant value.
+    std::vector<std::size_t> numbers = {5};
+    if (first_form) numbers.push_back(6);
+    std::vector<const Table*> tables;
+    bool constant = false, any = false, unknown = false;
+    for (std::size_t n : numbers) {
+      std::string_view text = field_at(load->fields, n);
+      const model::Form form = model::form_of(text);
+      if (form == model::Form::kInteger && model::integer_value(text) > 0) {
+        any = true;
+        auto found = tables_.find(model::integer_value(text));
+        if (found != tables_.end() && found->second.table.valid()) {
+          tables.push_back(&found->second);
+        } else {
+          unknown = true;  // the reference checks report a table missing
+        }
+      } else if (form == model::Form::kReal && model::real_value(text) != 0) {
+        any = constant = true;
+      }
+    }
+    if (!any) {
+      report(Severity::kError, "modal_load_table", load->at, load->name,
+             head + (first_form ? " has TC and TD blank or 0" : " has TB blank or 0") +
+                 ": the load is zero at every frequency; name a TABLED1 to TABLED4",
+             id, true);
+      continue;
+    }
+    if (context.frequencies.empty()) continue;
+    const double low = context.frequencies.front(), high = context.frequencies.back();
+    bool nonzero = constant || unknown;
+    for (const Table* table : tables) {
+      std::size_t outside = 0;
+      const Points& points = table->table.points;
+      for (double f : context.frequencies) {
+        const Lookup value = table->table.at(f);
+        if (value.value != 0) nonzero = true;
+        // A flat end is held as it is; a sloped one is extrapolated.
+        if (value.outside &&
+            value.value !=
+                (f < table->table.first_x() ? points.y.front() : points.y.back())) {
+          ++outside;
+        }
+      }
+      if (outside > 0) {
+        const std::int64_t tid = table->id;
+        report(Severity::kWarning, "modal_load_table", table->at, table->name,
+               head + ": " + table->name + ' ' + std::to_string(tid) + " covers " +
+                   shown(table->table.first_x()) + " to " + shown(table->table.last_x()) +
+                   " Hz and the excitation runs from " + shown(low) + " to " +
+                   shown(high) + " Hz: at " + std::to_string(outside) +
+                   " excitation frequencies the solver extrapolates its sloped end; "
+                   "extend the table to " +
+                   shown(low) + " to " + shown(high) + " Hz",
+               tid, true);
+      }
+    }
+    if (!nonzero) {
+      std::string names;
+      for (const Table* table : tables) {
+        if (!names.empty()) names += " and ";
+        names += table->name + ' ' + std::to_string(table->id);
+      }
+      report(Severity::kError, "modal_load_table", load->at, load->name,
+             head + ": " + names + (tables.size() > 1 ? " are" : " is") +
+                 " zero at every excitation frequency (" + shown(low) + " to " +
+                 shown(high) +
+                 " Hz): there is no excitation; give the table values there",
+             id, true);
+    }
+  }
+}
+
+// Rule: the time step resolves the highest mode, and the run outlasts the
+// load.
+void ModalCheck::check_time_step(Context& context) {
+  const auto& selected = context.subcase.selects[kTstep];
+  auto found = tsteps_.find(selected->id);
+  if (found == tsteps_.end()) return;
+  const Tstep& tstep = found->second;
+  double duration = 0, largest = 0;
+  for (const auto& [count, dt] : tstep.steps) {
+    duration += static_cast<double>(count) * dt;
+    largest = std::max(largest, dt);
+  }
+  if (largest <= 0) return;
+  context.figures.has_time_step = true;
+  context.figures.time_step = largest;
+  context.figures.duration = duration;
+  const std::string head = context.where + ": TSTEP " + std::to_string(selected->id);
+  if (context.eigen && context.eigen->v2 && *context.eigen->v2 > 0) {
+    const double v2 = *context.eigen->v2;
+    const double wanted = 1 / (thresholds_.steps_per_period * v2);
+    if (largest > wanted * (1 + 1e-9)) {
+      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+             head + " DT = " + shown(largest) + " s gives " + shown(1 / (largest * v2)) +
+                 " steps per period of the highest mode kept (" +
+                 (context.eigen->eigr ? "F2" : "V2") + " = " + shown(v2) +
+                 " Hz), fewer than " + shown(thresholds_.steps_per_period) +
+                 ": its response is lost between steps; take DT = " + shown(wanted) +
+                 " s or less",
+             selected->id, true);
+    }
+  }
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    const std::int64_t id = integer_at(load->fields, 1).value_or(0);
+    const double delay = number_of(load->delay).value_or(0) *
+                         (model::form_of(load->delay) == model::Form::kReal ? 1 : 0);
+    const std::string load_words = load->name + ' ' + std::to_string(id);
+    if (load->name == "TLOAD2") {
+      const double t2 = real_at(load->fields, 6).value_or(0) + delay;
+      if (t2 > duration) {
+        report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+               head + " ends at " + shown(duration) + " s, before " + load_words +
+                   " ends at T2 = " + shown(t2) + " s: lengthen the run to " + shown(t2) +
+                   " s at least",
+               selected->id, true);
+      }
+      continue;
+    }
+    if (load->name != "TLOAD1") continue;
+    std::optional<std::int64_t> tid = integer_at(load->fields, 5);
+    if (!tid) continue;
+    auto table_found = tables_.find(*tid);
+    if (table_found == tables_.end()) continue;
+    const Table& table = table_found->second;
+    if (!table.table.valid() || table.table.form == 4) continue;
+    const double end = table.table.last_x() + delay;
+    const std::string table_words = table.name + ' ' + std::to_string(*tid);
+    if (end > duration) {
+      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+             head + " ends at " + shown(duration) + " s, before the load of " +
+                 load_words + " (" + table_words + ") ends at " + shown(end) +
+                 " s: lengthen the run to " + shown(end) + " s at least",
+             selected->id, true);
+    } else {
+      const double last = table.table.points.y.back();
+      if (last != 0 && duration > end) {
+        report(Severity::kWarning, "modal_time_step", table.at, table.name,
+               head + " runs to " + shown(duration) + " s, past the last point of " +
+                   table_words + " at " + shown(end) + " s, where the load of " +
+                   load_words + " is " + shown(last) +
+                   ", not 0: the solver extrapolates it; end the table with a point at 0 "
+                   "or extend it to the run's end",
+               *tid, true);
+      }
+    }
+    // The shortest interval of the table, against the time step.
+    const std::vector<double>& x = table.table.points.x;
+    double shortest = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+      const double interval =
+          (x[i] - x[i - 1]) * (table.table.form == 3 ? table.table.x2 : 1);
+      if (interval > 0 && (shortest == 0 || interval < shortest)) shortest = interval;
+    }
+    if (shortest > 0 && shortest < largest * (1 - 1e-9)) {
+      report(Severity::kWarning, "modal_time_step", table.at, table.name,
+             head + " DT = " + shown(largest) +
+                 " s is longer than the shortest interval of " + table_words + ", " +
+                 shown(shortest) + " s (load of " + load_words +
+                 "): the load's shape is lost between steps; take DT = " +
+                 shown(shortest) + " s or less",
+             *tid, true);
+    }
+  }
+}
+
+}  // namespace torvex::modal

@@ -1,0 +1,151 @@
+// The modal-run checks: whether a deck that will run gives a modal
+// frequency response or transient answer worth having. Per subcase, the
+// modes against the excitation, the rigid-body mode of the point mass,
+// the damping table, the load tables at the excitation frequencies, and
+// the time step and duration against the modes and the load.
+//
+// The model checks' reading hands over the case control and the few
+// entries read here (an EntryObserver); the checks run once the deck has
+// been read, and their findings go out as model findings.
+#ifndef TORVEX_MODAL_MODAL_CHECK_H_
+#define TORVEX_MODAL_MODAL_CHECK_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/findings.h"
+#include "checker/profiles.h"
+#include "modal/case_control.h"
+#include "modal/evaluation.h"
+#include "model/entry_observer.h"
+#include "model/model_check.h"
+
+namespace torvex::modal {
+
+/// The rules of thumb, each an option of the command line.
+struct Thresholds {
+  /// Modes wanted up to this many times the highest excitation frequency
+  /// (--modes-factor).
+  double modes_factor = 2;
+  /// Excitation frequencies wanted in each resonance's half-power band
+  /// (--band-points).
+  double band_points = 3;
+  /// Time steps wanted per period of the highest mode (--steps-per-period).
+  double steps_per_period = 10;
+  /// The most modal damping that is plausible, as a fraction of critical
+  /// (--max-damping; 0.2: G 0.4, Q 2.5).
+  double max_damping = 0.2;
+};
+
+class ModalCheck final : public model::EntryObserver {
+ public:
+  ModalCheck(Profile profile, const Thresholds& thresholds);
+
+  std::span<const std::string_view> observed_entries() const override;
+  void control_line(std::string_view line, bool case_control,
+                    model::PlaceSource& at) override;
+  void entry(std::string_view name, std::span<const std::string> fields,
+             const Place& at) override;
+  std::uint64_t finish(model::FindingSink& sink) override;
+
+  /// The figures of each modal subcase checked, once finish() has run.
+  const std::vector<SubcaseFigures>& figures() const { return figures_; }
+
+ private:
+  struct Eigen {
+    bool eigr = false;
+    std::optional<double> v1, v2;
+    std::optional<std::int64_t> nd;
+    Place at;
+  };
+  struct Freq {
+    std::string name;
+    FreqForm form;
+    FreqRange range;
+    std::vector<std::string> fields;
+    Place at;
+  };
+  struct Damping {
+    DampingTable table;
+    Place at;
+  };
+  struct Table {
+    std::int64_t id = 0;
+    std::string name;
+    LoadTable table;
+    Place at;
+  };
+  struct DynamicLoad {
+    std::string name;
+    std::int64_t excite = 0;
+    std::string delay;
+    std::vector<std::string> fields;
+    Place at;
+  };
+  struct Dload {
+    std::vector<std::int64_t> loads;
+    Place at;
+  };
+  struct Tstep {
+    // N, DT of each line.
+    std::vector<std::pair<std::int64_t, double>> steps;
+    Place at;
+  };
+  struct Rbe2 {
+    std::int64_t id = 0, independent = 0;
+    std::string components;
+    std::vector<std::int64_t> dependent;
+    Place at;
+  };
+  struct Conm2 {
+    std::int64_t id = 0, node = 0;
+    Place at;
+  };
+
+  // One subcase's checks.
+  struct Context;
+  void check_subcase(const Subcase& subcase, bool frequency_response);
+  void check_modes(Context& context);
+  void check_rigid_mode(Context& context);
+  void check_damping(Context& context);
+  void check_load_tables(Context& context);
+  void check_time_step(Context& context);
+
+  // The excitation frequencies of a FREQ set, with FREQ1 and FREQ2
+  // spelled out (at most a bound's worth).
+  std::vector<double> frequencies_of(std::int64_t set) const;
+  // The dynamic load entries a DLOAD set ID selects.
+  std::vector<const DynamicLoad*> loads_of(std::int64_t set) const;
+
+  void report(Severity severity, std::string_view kind, const Place& at,
+              std::string_view entry, std::string message, std::int64_t id = 0,
+              bool has_id = false);
+
+  Profile profile_;
+  Thresholds thresholds_;
+  CaseControl case_control_;
+  std::map<std::int64_t, Eigen> eigen_;
+  std::map<std::int64_t, std::vector<Freq>> freqs_;
+  std::map<std::int64_t, Damping> damping_;
+  std::map<std::int64_t, Table> tables_;
+  std::map<std::int64_t, std::vector<DynamicLoad>> dynamic_loads_;
+  std::map<std::int64_t, Dload> dloads_;
+  std::map<std::int64_t, Tstep> tsteps_;
+  std::map<std::int64_t, std::vector<std::int64_t>> loaded_nodes_;  // by load set
+  std::vector<Rbe2> rbe2s_;
+  std::vector<Conm2> conm2s_;
+  bool bulk_damping_ = false;  // PARAM,G, PARAM,KDAMP, a material's GE
+
+  model::FindingSink* sink_ = nullptr;
+  std::uint64_t errors_and_warnings_ = 0;
+  std::vector<SubcaseFigures> figures_;
+};
+
+}  // namespace torvex::modal
+
+#endif  // TORVEX_MODAL_MODAL_CHECK_H_
