@@ -130,7 +130,7 @@ void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool re
   if (!subcases.empty()) {
     std::string list = "[";
     for (const SubcaseFigures& f : subcases) {
-      if (list.size() > 1) list += ',';
+      if (list.size() > 1) list += ", ";
       std::string item;
       JsonLine figures(&item);
       figures.integer("subcase", f.subcase)
