@@ -10,10 +10,11 @@ namespace torvex::modal {
 namespace {
 
 constexpr std::string_view kObserved[] = {
-    "EIGRL",   "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",  "FREQ4",  "FREQ5",
-    "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1", "RLOAD2", "TLOAD1",
-    "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",    "MAT2",   "MAT8",   "MAT9",
-    "CONM2",   "RBE2",    "FORCE",   "MOMENT",  "DAREA"};
+    "EIGRL",  "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",   "FREQ4",
+    "FREQ5",  "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1",
+    "RLOAD2", "TLOAD1",  "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",
+    "MAT2",   "MAT8",    "MAT9",    "CONM2",   "RBE2",    "FORCE",   "MOMENT",
+    "DAREA",  "SPC",     "SPC1",    "SPCADD",  "RBE3",    "MPC"};
 
 // Excitation frequencies spelled out per set, at most: a FREQ1 of a
 // million steps is checked at its first ones and its last.
@@ -45,6 +46,31 @@ std::string shown(double value) {
 std::string subcase_words(std::int64_t number) {
   return number == 0 ? std::string("the case control")
                      : "subcase " + std::to_string(number);
+}
+
+// Component numbers (123, 0) as bits: component c is bit c - 1.
+unsigned components_of(std::string_view text) {
+  unsigned bits = 0;
+  for (char c : model::trimmed(text)) {
+    if (c >= '1' && c <= '6') bits |= 1u << (c - '1');
+  }
+  return bits;
+}
+
+std::string components_text(unsigned bits) {
+  std::string text;
+  for (int c = 0; c < 6; ++c) {
+    if (bits >> c & 1) text += static_cast<char>('1' + c);
+  }
+  return text;
+}
+
+std::string upper_word(std::string_view text) {
+  std::string word(model::trimmed(text));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word;
 }
 
 FreqForm freq_form(std::string_view name) {
@@ -154,15 +180,80 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (model::form_of(text) != model::Form::kInteger) break;
       rbe2.dependent.push_back(model::integer_value(text));
     }
+    for (std::int64_t node : rbe2.dependent) {
+      dependents_.push_back({"RBE2", id, node, components_of(rbe2.components), at});
+    }
     rbe2s_.push_back(std::move(rbe2));
   } else if (name == "FORCE" || name == "MOMENT") {
-    if (std::optional<std::int64_t> node = integer_at(fields, 2))
-      loaded_nodes_[id].push_back(*node);
+    // A direction N1, N2, N3 other than 0 drives that component (4 to 6
+    // for a moment), in the basic system when CID is 0 or blank.
+    std::optional<std::int64_t> node = integer_at(fields, 2);
+    if (!node) return;
+    Drive drive{std::string(name), *node, 0, true, at};
+    drive.directions_known = integer_at(fields, 3).value_or(0) == 0;
+    const bool scaled = real_at(fields, 4).value_or(0) != 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (scaled && real_at(fields, 5 + i).value_or(0) != 0)
+        drive.components |= 1u << (i + (name == "MOMENT" ? 3 : 0));
+    }
+    drives_[id].push_back(std::move(drive));
   } else if (name == "DAREA") {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
-      if (std::optional<std::int64_t> node = integer_at(fields, n))
-        loaded_nodes_[id].push_back(*node);
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) continue;
+      Drive drive{std::string(name), *node, 0, true, at};
+      if (real_at(fields, n + 2).value_or(0) != 0)
+        drive.components = components_of(field_at(fields, n + 1));
+      drives_[id].push_back(std::move(drive));
     }
+  } else if (name == "SPC") {
+    for (std::size_t n = 2; n <= fields.size(); n += 3) {
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) continue;
+      constraints_[id].push_back(
+          {std::string(name), *node, *node, components_of(field_at(fields, n + 1)), at});
+    }
+  } else if (name == "SPC1") {
+    // Grid points one by one, or FIRST THRU LAST: each kept as a range.
+    const unsigned components = components_of(field_at(fields, 2));
+    std::vector<std::int64_t> points;
+    for (std::size_t n = 3; n <= fields.size(); ++n) {
+      if (upper_word(field_at(fields, n)) == "THRU" && !points.empty()) {
+        std::optional<std::int64_t> last = integer_at(fields, n + 1);
+        if (!last) break;
+        constraints_[id].push_back({"SPC1", points.back(), *last, components, at});
+        points.pop_back();
+        ++n;
+        continue;
+      }
+      if (std::optional<std::int64_t> point = integer_at(fields, n))
+        points.push_back(*point);
+    }
+    for (std::int64_t point : points)
+      constraints_[id].push_back({"SPC1", point, point, components, at});
+  } else if (name == "SPCADD") {
+    for (std::size_t n = 2; n <= fields.size(); ++n) {
+      if (std::optional<std::int64_t> set = integer_at(fields, n))
+        spcadds_[id].push_back(*set);
+    }
+  } else if (name == "RBE3") {
+    // After the word UM: pairs of a grid point and its dependent components,
+    // up to the word ALPHA (or any other word).
+    std::size_t n = 4;
+    while (n <= fields.size() && upper_word(field_at(fields, n)) != "UM") ++n;
+    for (++n; n <= fields.size(); n += 2) {
+      std::string_view text = model::trimmed(field_at(fields, n));
+      if (text.empty()) continue;
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) break;
+      dependents_.push_back(
+          {std::string(name), id, *node, components_of(field_at(fields, n + 1)), at});
+    }
+  } else if (name == "MPC") {
+    // The first point of an MPC is the dependent one.
+    if (std::optional<std::int64_t> node = integer_at(fields, 2))
+      dependents_.push_back(
+          {std::string(name), id, *node, components_of(field_at(fields, 3)), at});
   }
 }
 
@@ -294,6 +385,7 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
     check_modes(context);
   }
   check_rigid_mode(context);
+  check_point_mass(context);
   check_damping(context);
   if (frequency_response) {
     check_load_tables(context);
@@ -344,33 +436,133 @@ void ModalCheck::check_modes(Context& context) {
   }
 }
 
+const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
+                                                std::vector<const Drive*>* drives) const {
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return nullptr;
+  // The loads of the excitation sets of the selected dynamic loads.
+  std::vector<const Drive*> driven;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    auto found = drives_.find(load->excite);
+    if (found == drives_.end()) continue;
+    for (const Drive& drive : found->second) {
+      if (std::find(driven.begin(), driven.end(), &drive) == driven.end())
+        driven.push_back(&drive);
+    }
+  }
+  for (const Conm2& conm2 : conm2s_) {
+    const bool loaded =
+        std::any_of(driven.begin(), driven.end(),
+                    [&](const Drive* drive) { return drive->node == conm2.node; });
+    if (!loaded) continue;
+    const bool linked = std::any_of(rbe2s_.begin(), rbe2s_.end(), [&](const Rbe2& rbe2) {
+      return rbe2.independent == conm2.node ||
+             std::find(rbe2.dependent.begin(), rbe2.dependent.end(), conm2.node) !=
+                 rbe2.dependent.end();
+    });
+    if (!linked) continue;
+    if (drives != nullptr) {
+      for (const Drive* drive : driven) {
+        if (drive->node == conm2.node) drives->push_back(drive);
+      }
+    }
+    return &conm2;
+  }
+  return nullptr;
+}
+
+std::vector<const ModalCheck::Constraint*> ModalCheck::constraints_of(
+    std::int64_t set) const {
+  std::vector<const Constraint*> result;
+  std::vector<std::int64_t> sets = {set};
+  auto added = spcadds_.find(set);
+  if (added != spcadds_.end()) sets = added->second;
+  for (std::int64_t each : sets) {
+    auto found = constraints_.find(each);
+    if (found == constraints_.end()) continue;
+    for (const Constraint& constraint : found->second) result.push_back(&constraint);
+  }
+  return result;
+}
+
+// Rule: the point mass's load, link and constraints agree: the load drives
+// the structure through the RBE2, and the SPC holds only what is left.
+void ModalCheck::check_point_mass(Context& context) {
+  std::vector<const Drive*> drives;
+  const Conm2* mass = point_mass(context, &drives);
+  if (mass == nullptr) return;
+  const std::int64_t node = mass->node;
+  Components linked = 0;
+  for (const Rbe2& rbe2 : rbe2s_) {
+    if (rbe2.independent == node) linked |= components_of(rbe2.components);
+  }
+  Components held = 0;
+  std::vector<const Constraint*> holding;
+  if (const auto& spc = context.subcase.selects[kSpc]) {
+    for (const Constraint* constraint : constraints_of(spc->id)) {
+      if (constraint->first > node || node > constraint->last) continue;
+      if (constraint->components == 0) continue;
+      held |= constraint->components;
+      holding.push_back(constraint);
+    }
+  }
+  Components driven = 0;
+  const std::string head = context.where + ": the point mass on node " +
+                           std::to_string(node) + " (CONM2 " + std::to_string(mass->id) +
+                           ")";
+  for (const Drive* drive : drives) {
+    if (!drive->directions_known) continue;
+    driven |= drive->components;
+    for (const Constraint* constraint : holding) {
+      const Components both = drive->components & constraint->components;
+      if (both == 0) continue;
+      report(Severity::kError, "modal_point_mass", constraint->at, constraint->name,
+             head + " is loaded in " + components_text(both) + " by the " + drive->name +
+                 " at line " + std::to_string(drive->at.line) + ", and this " +
+                 constraint->name +
+                 " holds it there: the base motion is held fixed; take " +
+                 components_text(both) + " out of the constraint on node " +
+                 std::to_string(node),
+             node, true);
+    }
+    const Components loose = drive->components & ~linked & ~held;
+    if (loose != 0) {
+      report(Severity::kError, "modal_point_mass", drive->at, drive->name,
+             head + " is loaded in " + components_text(loose) + " by this " +
+                 drive->name + ", which no RBE2 from it links" +
+                 (linked != 0 ? " (they link " + components_text(linked) + ")" : "") +
+                 ": the load moves the mass, not the structure; add " +
+                 components_text(loose) + " to the RBE2's CM",
+             node, true);
+    }
+  }
+  const Components free = 7u & ~linked & ~held & ~driven;
+  if (free != 0) {
+    report(Severity::kWarning, "modal_point_mass", mass->at, "CONM2",
+           head + " is neither linked, constrained nor loaded in " +
+               components_text(free) +
+               ": the whole model is free to move that way; link it with the RBE2 or "
+               "hold it with the SPC",
+           node, true);
+  }
+  for (const Held& dependent : dependents_) {
+    if (dependent.node != node || dependent.components == 0) continue;
+    report(Severity::kError, "modal_point_mass", dependent.at, dependent.name,
+           head + " is made dependent in " + components_text(dependent.components) +
+               " by " + dependent.name + ' ' + std::to_string(dependent.id) +
+               ", beside the RBE2 from it: a dependent point cannot carry the base "
+               "motion; take the mass node out of the " +
+               dependent.name,
+           node, true);
+  }
+}
+
 // Rule: the rigid-body mode of a point mass linked by an RBE2 and loaded
 // (the large-mass method) is kept.
 void ModalCheck::check_rigid_mode(Context& context) {
   const Eigen* eigen = context.eigen;
   if (eigen == nullptr || !eigen->v1 || *eigen->v1 < 0) return;
-  const auto& dload = context.subcase.selects[kDload];
-  if (!dload) return;
-  // The nodes the selected dynamic loads drive.
-  std::vector<std::int64_t> driven;
-  for (const DynamicLoad* load : loads_of(dload->id)) {
-    auto found = loaded_nodes_.find(load->excite);
-    if (found == loaded_nodes_.end()) continue;
-    driven.insert(driven.end(), found->second.begin(), found->second.end());
-  }
-  const Conm2* mass = nullptr;
-  for (const Conm2& conm2 : conm2s_) {
-    if (std::find(driven.begin(), driven.end(), conm2.node) == driven.end()) continue;
-    for (const Rbe2& rbe2 : rbe2s_) {
-      if (rbe2.independent == conm2.node ||
-          std::find(rbe2.dependent.begin(), rbe2.dependent.end(), conm2.node) !=
-              rbe2.dependent.end()) {
-        mass = &conm2;
-        break;
-      }
-    }
-    if (mass != nullptr) break;
-  }
+  const Conm2* mass = point_mass(context);
   if (mass == nullptr) return;
   const std::string name = eigen->eigr ? "EIGR" : "EIGRL";
   const std::string low = eigen->eigr ? "F1" : "V1";
@@ -551,7 +743,8 @@ void ModalCheck::check_load_tables(Context& context) {
                head + ": " + table->name + ' ' + std::to_string(tid) + " covers " +
                    shown(table->table.first_x()) + " to " + shown(table->table.last_x()) +
                    " Hz and the excitation runs from " + shown(low) + " to " +
-                   shown(high) + " Hz: at " + std::to_string(outside) +
+                   shown(high) + " Hz: at " + std::to_string(outside) + " of the " +
+                   std::to_string(context.frequencies.size()) +
                    " excitation frequencies the solver extrapolates its sloped end; "
                    "extend the table to " +
                    shown(low) + " to " + shown(high) + " Hz",

@@ -106,6 +106,32 @@ class ModalCheck final : public model::EntryObserver {
     std::int64_t id = 0, node = 0;
     Place at;
   };
+  // Components as bits: component c is bit c - 1.
+  using Components = unsigned;
+  // A FORCE, MOMENT or DAREA: the node and the components it drives.
+  struct Drive {
+    std::string name;
+    std::int64_t node = 0;
+    Components components = 0;
+    bool directions_known = true;  // false in a coordinate system of its own
+    Place at;
+  };
+  // Components that an SPC or SPC1 holds at the grid points first to
+  // last (one point: first = last).
+  struct Constraint {
+    std::string name;
+    std::int64_t first = 0, last = 0;
+    Components components = 0;
+    Place at;
+  };
+  // Components that a rigid element or an MPC makes dependent at a node.
+  struct Held {
+    std::string name;
+    std::int64_t id = 0;  // the element's, or the MPC's set
+    std::int64_t node = 0;
+    Components components = 0;
+    Place at;
+  };
 
   // One subcase's checks.
   struct Context;
@@ -115,6 +141,15 @@ class ModalCheck final : public model::EntryObserver {
   void check_damping(Context& context);
   void check_load_tables(Context& context);
   void check_time_step(Context& context);
+  void check_point_mass(Context& context);
+
+  // The point mass of a subcase: a CONM2 on a node that the selected
+  // dynamic loads drive and an RBE2 links; null when there is none. drives
+  // gets the loads on its node.
+  const Conm2* point_mass(const Context& context,
+                          std::vector<const Drive*>* drives = nullptr) const;
+  // The constraints of an SPC set, SPCADD sets followed.
+  std::vector<const Constraint*> constraints_of(std::int64_t set) const;
 
   // The excitation frequencies of a FREQ set, with FREQ1 and FREQ2
   // spelled out (at most a bound's worth).
@@ -136,7 +171,10 @@ class ModalCheck final : public model::EntryObserver {
   std::map<std::int64_t, std::vector<DynamicLoad>> dynamic_loads_;
   std::map<std::int64_t, Dload> dloads_;
   std::map<std::int64_t, Tstep> tsteps_;
-  std::map<std::int64_t, std::vector<std::int64_t>> loaded_nodes_;  // by load set
+  std::map<std::int64_t, std::vector<Drive>> drives_;            // by load set
+  std::map<std::int64_t, std::vector<Constraint>> constraints_;  // by SPC set
+  std::map<std::int64_t, std::vector<std::int64_t>> spcadds_;
+  std::vector<Held> dependents_;  // RBE2 GM, RBE3 UM, MPC's first point
   std::vector<Rbe2> rbe2s_;
   std::vector<Conm2> conm2s_;
   bool bulk_damping_ = false;  // PARAM,G, PARAM,KDAMP, a material's GE
