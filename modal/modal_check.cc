@@ -388,6 +388,10 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
   check_point_mass(context);
   check_damping(context);
   if (frequency_response) {
+    const auto& sdamping = subcase.selects[kSdamping];
+    auto damping = sdamping ? damping_.find(sdamping->id) : damping_.end();
+    if (damping != damping_.end())
+      check_resolution(context, &damping->second.table, sdamping->id);
     check_load_tables(context);
   } else {
     check_time_step(context);
@@ -682,6 +686,60 @@ void ModalCheck::check_damping(Context& context) {
                "halved) and its values",
            sdamping->id, true);
   }
+}
+
+// Rule: evenly or logarithmically spaced excitation frequencies resolve
+// each resonance's half-power band, 2ζf wide.
+void ModalCheck::check_resolution(Context& context, const DampingTable* damping,
+                                  std::int64_t damping_id) {
+  if (damping == nullptr || damping->type == DampingTable::Type::kOther ||
+      damping->points.x.empty() || context.frequencies.size() < 2) {
+    return;
+  }
+  const std::int64_t set = context.subcase.selects[kFrequency]->id;
+  auto found = freqs_.find(set);
+  if (found == freqs_.end()) return;
+  const Freq* first = nullptr;
+  for (const Freq& freq : found->second) {
+    if (freq.range.at_modes) return;  // FREQ3, FREQ4, FREQ5 place points at the modes
+    if (first == nullptr) first = &freq;
+  }
+  // The highest frequency below which the points are too far apart, and
+  // the damping there.
+  const std::vector<double>& f = context.frequencies;
+  std::optional<double> short_below;
+  double zeta_there = 0;
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    const double gap = f[i] - f[i - 1];
+    const double middle = (f[i] + f[i - 1]) / 2;
+    const double zeta = damping->critical(damping->at(middle).value);
+    if (gap <= 0 || zeta <= 0) continue;
+    // A band 2ζf wide holds 2ζf/gap + 1 points when one falls on its edge.
+    if (2 * zeta * middle / gap + 1 < thresholds_.band_points) {
+      short_below = f[i];
+      zeta_there = zeta;
+    }
+  }
+  if (!short_below) return;
+  // A peak halfway between two points (band_points - 1 gaps to the band)
+  // is read short by this much.
+  const double gaps = thresholds_.band_points - 1;
+  const std::string miss =
+      gaps > 0
+          ? shown(std::round(100 * (1 - 1 / std::sqrt(1 + 1 / (gaps * gaps))))) + " %"
+          : "more";
+  const std::int64_t id = integer_at(first->fields, 1).value_or(set);
+  // Where the modes lie is known only after the run, and an evenly spaced
+  // set is always coarse at its low end: a note, not a warning.
+  report(Severity::kNote, "modal_resolution", first->at, first->name,
+         context.where + ": FREQUENCY set " + std::to_string(set) +
+             " spaces its frequencies evenly or logarithmically, and below " +
+             shown(*short_below) + " Hz the half-power band of a resonance (2 x " +
+             shown(zeta_there) + " x f wide, from TABDMP1 " + std::to_string(damping_id) +
+             ") holds fewer than " + shown(thresholds_.band_points) +
+             " of them: a peak there may be read short by up to " + miss +
+             "; add a FREQ4 " + std::to_string(set) + " with FSPD = " + shown(zeta_there),
+         id, true);
 }
 
 // Rule: the load tables excite at the excitation frequencies.

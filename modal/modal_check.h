@@ -142,6 +142,8 @@ class ModalCheck final : public model::EntryObserver {
   void check_load_tables(Context& context);
   void check_time_step(Context& context);
   void check_point_mass(Context& context);
+  void check_resolution(Context& context, const DampingTable* damping,
+                        std::int64_t damping_id);
 
   // The point mass of a subcase: a CONM2 on a node that the selected
   // dynamic loads drive and an RBE2 links; null when there is none. drives
