@@ -8,8 +8,8 @@
 namespace torvex::modal {
 namespace {
 
-constexpr std::string_view kCommandNames[] = {"METHOD", "FREQUENCY", "SDAMPING",
-                                              "DLOAD",  "SPC",       "TSTEP"};
+constexpr std::string_view kCommandNames[] = {"METHOD", "FREQUENCY", "SDAMPING", "DLOAD",
+                                              "SPC",    "TSTEP",     "MPC"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -32,7 +32,7 @@ std::string word_of(std::string_view* text) {
 }
 
 // The solver takes a case control command by its first four letters at
-// least (FREQ for FREQUENCY); SPC is written whole.
+// least (FREQ for FREQUENCY); SPC and MPC are written whole.
 bool names(std::string_view word, std::string_view command) {
   if (command.size() <= 4) return word == command;
   return word.size() >= 4 && word.size() <= command.size() &&

@@ -1,5 +1,5 @@
 // The case control as the modal checks read it: the subcases and the set
-// each selects (METHOD, FREQUENCY, SDAMPING, DLOAD, SPC, TSTEP), and the
+// each selects (METHOD, FREQUENCY, SDAMPING, DLOAD, SPC, TSTEP, MPC), and the
 // damping parameters given there (PARAM,G and PARAM,KDAMP).
 #ifndef TORVEX_MODAL_CASE_CONTROL_H_
 #define TORVEX_MODAL_CASE_CONTROL_H_
@@ -22,6 +22,7 @@ enum Selection : int {
   kDload,
   kSpc,
   kTstep,
+  kMpc,
   kSelections
 };
 

@@ -10,11 +10,11 @@ namespace torvex::modal {
 namespace {
 
 constexpr std::string_view kObserved[] = {
-    "EIGRL",  "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",   "FREQ4",
-    "FREQ5",  "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1",
-    "RLOAD2", "TLOAD1",  "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",
-    "MAT2",   "MAT8",    "MAT9",    "CONM2",   "RBE2",    "FORCE",   "MOMENT",
-    "DAREA",  "SPC",     "SPC1",    "SPCADD",  "RBE3",    "MPC"};
+    "EIGRL",   "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",  "FREQ4",  "FREQ5",
+    "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1", "RLOAD2", "TLOAD1",
+    "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",    "MAT2",   "MAT8",   "MAT9",
+    "CONM2",   "RBE2",    "FORCE",   "MOMENT",  "DAREA",   "SPC",    "SPC1",   "SPCADD",
+    "RBE3",    "MPC",     "MPCADD",  "RBAR",    "RROD"};
 
 // Excitation frequencies spelled out per set, at most: a FREQ1 of a
 // million steps is checked at its first ones and its last.
@@ -249,6 +249,21 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       dependents_.push_back(
           {std::string(name), id, *node, components_of(field_at(fields, n + 1)), at});
     }
+  } else if (name == "MPCADD") {
+    for (std::size_t n = 2; n <= fields.size(); ++n) {
+      if (std::optional<std::int64_t> set = integer_at(fields, n))
+        mpcadds_[id].push_back(*set);
+    }
+  } else if (name == "RBAR" || name == "RROD") {
+    // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
+    // RROD fields 4 and 5).
+    const std::size_t cma = name == "RBAR" ? 6 : 4;
+    for (std::size_t end = 0; end < 2; ++end) {
+      std::optional<std::int64_t> node = integer_at(fields, 2 + end);
+      const unsigned components = components_of(field_at(fields, cma + end));
+      if (node && components != 0)
+        dependents_.push_back({std::string(name), id, *node, components, at});
+    }
   } else if (name == "MPC") {
     // The first point of an MPC is the dependent one.
     if (std::optional<std::int64_t> node = integer_at(fields, 2))
@@ -274,14 +289,16 @@ void ModalCheck::report(Severity severity, std::string_view kind, const Place& a
 
 std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
   sink_ = &sink;
+  // The profile says which run this is; a subcase selects its set.
+  const bool frequency_response = profile_ == Profile::kFrequencyResponse;
+  std::vector<Subcase> modal;
   for (const Subcase& subcase : case_control_.subcases()) {
-    const bool frequency = subcase.selects[kFrequency].has_value();
-    const bool transient = subcase.selects[kTstep].has_value();
-    // The profile says which run this is; a subcase selects its set.
-    if (profile_ == Profile::kFrequencyResponse ? frequency : transient) {
-      check_subcase(subcase, profile_ == Profile::kFrequencyResponse);
-    }
+    if (subcase.selects[frequency_response ? kFrequency : kTstep])
+      modal.push_back(subcase);
   }
+  if (modal.empty()) return 0;
+  check_rigid_elements();
+  for (const Subcase& subcase : modal) check_subcase(subcase, frequency_response);
   return errors_and_warnings_;
 }
 
@@ -386,6 +403,7 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
   }
   check_rigid_mode(context);
   check_point_mass(context);
+  check_exclusive_sets(context);
   check_damping(context);
   if (frequency_response) {
     const auto& sdamping = subcase.selects[kSdamping];
@@ -489,6 +507,102 @@ std::vector<const ModalCheck::Constraint*> ModalCheck::constraints_of(
   return result;
 }
 
+std::vector<const ModalCheck::Held*> ModalCheck::dependents_of(
+    const Context& context) const {
+  // The MPC sets the subcase selects, MPCADD followed.
+  std::vector<std::int64_t> sets;
+  if (const auto& mpc = context.subcase.selects[kMpc]) {
+    auto added = mpcadds_.find(mpc->id);
+    sets = added != mpcadds_.end() ? added->second : std::vector<std::int64_t>{mpc->id};
+  }
+  std::vector<const Held*> result;
+  for (const Held& dependent : dependents_) {
+    if (dependent.name == "MPC" &&
+        std::find(sets.begin(), sets.end(), dependent.id) == sets.end()) {
+      continue;
+    }
+    result.push_back(&dependent);
+  }
+  return result;
+}
+
+// Rule: a degree of freedom is dependent in one rigid element at most.
+void ModalCheck::check_rigid_elements() {
+  std::map<std::int64_t, std::vector<const Held*>> by_node;
+  for (const Held& dependent : dependents_) {
+    if (dependent.name == "MPC") continue;
+    std::vector<const Held*>& earlier = by_node[dependent.node];
+    for (const Held* first : earlier) {
+      const Components both = first->components & dependent.components;
+      if (both == 0) continue;
+      report(Severity::kError, "modal_dof_sets", dependent.at, dependent.name,
+             dependent.name + ' ' + std::to_string(dependent.id) + " makes grid point " +
+                 std::to_string(dependent.node) + " dependent in " +
+                 components_text(both) + ", which " + first->name + ' ' +
+                 std::to_string(first->id) + " (line " + std::to_string(first->at.line) +
+                 ") already makes dependent: a degree of freedom can be dependent once "
+                 "only, and the solver stops at input; take " +
+                 components_text(both) + " out of one of them",
+             dependent.node, true);
+      break;
+    }
+    earlier.push_back(&dependent);
+  }
+}
+
+// Rule: a degree of freedom that an MPC of the subcase makes dependent is
+// dependent nowhere else, and the subcase's SPC set holds no dependent
+// degree of freedom.
+void ModalCheck::check_exclusive_sets(Context& context) {
+  std::map<std::int64_t, std::vector<const Held*>> by_node;
+  for (const Held* dependent : dependents_of(context)) {
+    std::vector<const Held*>& earlier = by_node[dependent->node];
+    if (dependent->name == "MPC") {
+      for (const Held* first : earlier) {
+        const Components both = first->components & dependent->components;
+        if (both == 0) continue;
+        report(
+            Severity::kError, "modal_dof_sets", dependent->at, "MPC",
+            context.where + ": MPC " + std::to_string(dependent->id) +
+                " makes grid point " + std::to_string(dependent->node) +
+                " dependent in " + components_text(both) + ", which " + first->name +
+                ' ' + std::to_string(first->id) + " (line " +
+                std::to_string(first->at.line) +
+                ") already makes dependent: a degree of freedom can be dependent once "
+                "only, and the solver stops at input; make another of the MPC's points "
+                "its dependent one",
+            dependent->node, true);
+        break;
+      }
+    }
+    earlier.push_back(dependent);
+  }
+  const auto& spc = context.subcase.selects[kSpc];
+  if (!spc) return;
+  for (const Constraint* constraint : constraints_of(spc->id)) {
+    if (constraint->components == 0) continue;
+    for (auto at = by_node.lower_bound(constraint->first);
+         at != by_node.end() && at->first <= constraint->last; ++at) {
+      for (const Held* dependent : at->second) {
+        const Components both = constraint->components & dependent->components;
+        if (both == 0) continue;
+        report(
+            Severity::kError, "modal_dof_sets", constraint->at, constraint->name,
+            context.where + ": this " + constraint->name + " holds grid point " +
+                std::to_string(at->first) + " in " + components_text(both) + ", which " +
+                dependent->name + ' ' + std::to_string(dependent->id) + " (line " +
+                std::to_string(dependent->at.line) +
+                ") makes dependent: a degree of freedom cannot be both, and the solver "
+                "stops at input; take " +
+                components_text(both) + " out of the " + constraint->name +
+                " (the rigid element moves the point)",
+            at->first, true);
+        break;
+      }
+    }
+  }
+}
+
 // Rule: the point mass's load, link and constraints agree: the load drives
 // the structure through the RBE2, and the SPC holds only what is left.
 void ModalCheck::check_point_mass(Context& context) {
@@ -549,7 +663,8 @@ void ModalCheck::check_point_mass(Context& context) {
                "hold it with the SPC",
            node, true);
   }
-  for (const Held& dependent : dependents_) {
+  for (const Held* dependent_of_subcase : dependents_of(context)) {
+    const Held& dependent = *dependent_of_subcase;
     if (dependent.node != node || dependent.components == 0) continue;
     report(Severity::kError, "modal_point_mass", dependent.at, dependent.name,
            head + " is made dependent in " + components_text(dependent.components) +

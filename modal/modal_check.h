@@ -142,6 +142,12 @@ class ModalCheck final : public model::EntryObserver {
   void check_load_tables(Context& context);
   void check_time_step(Context& context);
   void check_point_mass(Context& context);
+  void check_exclusive_sets(Context& context);
+  // Degrees of freedom that two rigid elements make dependent: found once,
+  // for every subcase.
+  void check_rigid_elements();
+  // The dependents of a subcase: the rigid elements' and its MPC set's.
+  std::vector<const Held*> dependents_of(const Context& context) const;
   void check_resolution(Context& context, const DampingTable* damping,
                         std::int64_t damping_id);
 
@@ -176,7 +182,10 @@ class ModalCheck final : public model::EntryObserver {
   std::map<std::int64_t, std::vector<Drive>> drives_;            // by load set
   std::map<std::int64_t, std::vector<Constraint>> constraints_;  // by SPC set
   std::map<std::int64_t, std::vector<std::int64_t>> spcadds_;
-  std::vector<Held> dependents_;  // RBE2 GM, RBE3 UM, MPC's first point
+  // RBE2 GM, RBE3 UM, RBAR and RROD CMA/CMB, and MPC's first point (its
+  // id the MPC set).
+  std::vector<Held> dependents_;
+  std::map<std::int64_t, std::vector<std::int64_t>> mpcadds_;
   std::vector<Rbe2> rbe2s_;
   std::vector<Conm2> conm2s_;
   bool bulk_damping_ = false;  // PARAM,G, PARAM,KDAMP, a material's GE
