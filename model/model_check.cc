@@ -196,18 +196,28 @@ void ModelCheck::observe(EntryObserver* observer) {
 }
 
 void ModelCheck::observe_fields(const BulkLine& line) {
+  // The strings of earlier entries are reused: their room stays.
   const auto first = static_cast<std::size_t>(observed_next_ - 1);
-  if (observed_fields_.size() < first + static_cast<std::size_t>(line.count))
-    observed_fields_.resize(first + static_cast<std::size_t>(line.count));
+  const std::size_t end = first + static_cast<std::size_t>(line.count);
+  if (observed_fields_.size() < end) observed_fields_.resize(end);
+  // Fields a shorter line before left out are blank.
+  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
   for (int i = 0; i < line.count; ++i) {
     observed_fields_[first + static_cast<std::size_t>(i)].assign(
         trimmed(line.fields[static_cast<std::size_t>(i)]));
   }
+  observed_count_ = std::max(observed_count_, end);
   observed_next_ += line.capacity;
 }
 
 void ModelCheck::end_observed() {
-  observer_->entry(table_.entry(observed_entry_).name, observed_fields_, observed_at_);
+  // Blank fields at the end are no fields: a line read from its columns
+  // counts them, a free-field line does not.
+  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].empty())
+    --observed_count_;
+  observer_->entry(table_.entry(observed_entry_).name,
+                   std::span<const std::string>(observed_fields_.data(), observed_count_),
+                   observed_at_);
   observed_entry_ = -1;
 }
 
@@ -524,7 +534,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
   if (observer_ != nullptr && !second_ && observed_[static_cast<std::size_t>(index)]) {
     observed_entry_ = index;
     observed_next_ = 1;
-    observed_fields_.clear();
+    observed_count_ = 0;
     observed_at_ = at_->place();
     observe_fields(line);
   }

@@ -210,7 +210,8 @@ class ModelCheck {
   int observed_entry_ = -1;     // the entry at hand, when observed
   int observed_next_ = 1;
   Place observed_at_;
-  std::vector<std::string> observed_fields_;
+  std::vector<std::string> observed_fields_;  // the first observed_count_
+  std::size_t observed_count_ = 0;
 
   // Sections.
   Section section_ = Section::kExecutive;
