@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "checker/bulk_fields.h"
 #include "model/field_forms.h"
 
 namespace torvex::modal {
@@ -106,7 +107,14 @@ std::span<const std::string_view> ModalCheck::observed_entries() const {
 
 void ModalCheck::control_line(std::string_view line, bool case_control,
                               model::PlaceSource& at) {
-  if (!case_control) return;
+  if (!case_control) {
+    // An APP statement: an older dialect, whose entries the model checks
+    // do not read; judged without them, every subcase would look undamped.
+    std::string_view text = model::trimmed(line_content(line));
+    const std::size_t word = std::min(text.find_first_of(" \t,"), text.size());
+    if (upper_word(text.substr(0, word)) == "APP") older_dialect_ = true;
+    return;
+  }
   case_control_.read(line, [&] { return at.place(); });
 }
 
@@ -296,7 +304,7 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
     if (subcase.selects[frequency_response ? kFrequency : kTstep])
       modal.push_back(subcase);
   }
-  if (modal.empty()) return 0;
+  if (modal.empty() || older_dialect_) return 0;
   check_rigid_elements();
   for (const Subcase& subcase : modal) check_subcase(subcase, frequency_response);
   return errors_and_warnings_;

@@ -188,7 +188,8 @@ class ModalCheck final : public model::EntryObserver {
   std::map<std::int64_t, std::vector<std::int64_t>> mpcadds_;
   std::vector<Rbe2> rbe2s_;
   std::vector<Conm2> conm2s_;
-  bool bulk_damping_ = false;  // PARAM,G, PARAM,KDAMP, a material's GE
+  bool bulk_damping_ = false;   // PARAM,G, PARAM,KDAMP, a material's GE
+  bool older_dialect_ = false;  // an APP statement: nothing is judged
 
   model::FindingSink* sink_ = nullptr;
   std::uint64_t errors_and_warnings_ = 0;
