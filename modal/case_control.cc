@@ -1,5 +1,6 @@
 #include "modal/case_control.h"
 
+#include <cctype>
 #include <string>
 
 #include "checker/bulk_fields.h"
@@ -60,13 +61,31 @@ CaseControl::Command CaseControl::command_of(std::string_view line) {
     // PARAM,G,0.02 or PARAM G 0.02: damping for the whole run.
     if (!text.empty() && text.front() == ',') text.remove_prefix(1);
     text = skip_blanks(text);
-    std::string name = word_of(&text);
+    // The parameter's name: letters and digits (ALPHA1).
+    std::string name;
+    while (!text.empty() && std::isalnum(static_cast<unsigned char>(text.front()))) {
+      name.push_back(
+          static_cast<char>(std::toupper(static_cast<unsigned char>(text.front()))));
+      text.remove_prefix(1);
+    }
     text = skip_blanks(text);
     if (!text.empty() && text.front() == ',') text.remove_prefix(1);
     if (name == "KDAMP") return {Command::kParameter, 0, 1};
-    if (name != "G") return {};
-    std::optional<double> g = number_of(skip_blanks(text));
-    return {Command::kParameter, 0, g && *g != 0 ? 1 : 0};
+    // ALPHA1 and ALPHA2 (Rayleigh damping) take a real and an imaginary
+    // part; either other than 0 damps.
+    if (name != "G" && name != "ALPHA1" && name != "ALPHA2") return {};
+    text = skip_blanks(text);
+    std::size_t end = text.find_first_of(", \t");
+    std::optional<double> value = number_of(text.substr(0, end));
+    bool damps = value && *value != 0;
+    if (name != "G" && end != std::string_view::npos) {
+      std::string_view rest = skip_blanks(text.substr(end + 1));
+      if (!rest.empty() && rest.front() == ',') rest = skip_blanks(rest.substr(1));
+      std::optional<double> imaginary =
+          number_of(rest.substr(0, rest.find_first_of(", \t")));
+      damps |= imaginary && *imaginary != 0;
+    }
+    return {Command::kParameter, 0, damps ? 1 : 0};
   }
   int selection = -1;
   for (int i = 0; i < kSelections; ++i) {

@@ -1,6 +1,6 @@
 // The case control as the modal checks read it: the subcases and the set
 // each selects (METHOD, FREQUENCY, SDAMPING, DLOAD, SPC, TSTEP, MPC), and the
-// damping parameters given there (PARAM,G and PARAM,KDAMP).
+// damping parameters given there (PARAM,G, KDAMP, ALPHA1 and ALPHA2).
 #ifndef TORVEX_MODAL_CASE_CONTROL_H_
 #define TORVEX_MODAL_CASE_CONTROL_H_
 
@@ -37,7 +37,8 @@ struct Subcase {
   std::int64_t number = 0;
   Place at;  // the SUBCASE line
   std::array<std::optional<Selected>, kSelections> selects;
-  /// PARAM,G with a value other than 0, or PARAM,KDAMP, given here.
+  /// PARAM,G, ALPHA1 or ALPHA2 with a value other than 0, or PARAM,KDAMP,
+  /// given here.
   bool damping_parameter = false;
 };
 

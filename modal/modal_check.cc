@@ -15,7 +15,8 @@ constexpr std::string_view kObserved[] = {
     "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1", "RLOAD2", "TLOAD1",
     "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",    "MAT2",   "MAT8",   "MAT9",
     "CONM2",   "RBE2",    "FORCE",   "MOMENT",  "DAREA",   "SPC",    "SPC1",   "SPCADD",
-    "RBE3",    "MPC",     "MPCADD",  "RBAR",    "RROD"};
+    "RBE3",    "MPC",     "MPCADD",  "RBAR",    "RROD",    "PELAS",  "PCOMP",  "PCOMPG",
+    "PBUSH",   "CDAMP1",  "CDAMP2",  "CDAMP3",  "CDAMP4",  "CDAMP5", "CVISC"};
 
 // Excitation frequencies spelled out per set, at most: a FREQ1 of a
 // million steps is checked at its first ones and its last.
@@ -166,10 +167,30 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       tstep.steps.emplace_back(integer_at(fields, n).value_or(1), *dt);
     }
   } else if (name == "PARAM") {
-    std::string parameter(field_at(fields, 1));
-    for (char& c : parameter) c = static_cast<char>(std::toupper(c));
+    const std::string parameter = upper_word(field_at(fields, 1));
     if (parameter == "KDAMP") bulk_damping_ = true;
     if (parameter == "G" && real_at(fields, 2).value_or(0) != 0) bulk_damping_ = true;
+    // Rayleigh damping, in its real or imaginary part.
+    if ((parameter == "ALPHA1" || parameter == "ALPHA2") &&
+        (real_at(fields, 2).value_or(0) != 0 || real_at(fields, 3).value_or(0) != 0)) {
+      bulk_damping_ = true;
+    }
+  } else if (name.starts_with("CDAMP") || name == "CVISC") {
+    bulk_damping_ = true;  // a damper
+  } else if (name == "PELAS") {
+    if (real_at(fields, 3).value_or(0) != 0 || real_at(fields, 7).value_or(0) != 0)
+      bulk_damping_ = true;
+  } else if (name == "PCOMP" || name == "PCOMPG") {
+    if (real_at(fields, 7).value_or(0) != 0) bulk_damping_ = true;
+  } else if (name == "PBUSH") {
+    // Rows of a flag and six values, one a line: B (viscous) or GE.
+    for (std::size_t n = 2; n <= fields.size(); n += 8) {
+      const std::string flag = upper_word(field_at(fields, n));
+      if (flag != "B" && flag != "GE") continue;
+      for (std::size_t v = n + 1; v <= n + 6; ++v) {
+        if (real_at(fields, v).value_or(0) != 0) bulk_damping_ = true;
+      }
+    }
   } else if (name.starts_with("MAT")) {
     const std::size_t ge = name == "MAT1"   ? 8
                            : name == "MAT2" ? 13
@@ -722,11 +743,13 @@ void ModalCheck::check_damping(Context& context) {
     const auto& command =
         subcase.selects[context.frequency_response ? kFrequency : kTstep];
     const Place at = subcase.number != 0 ? subcase.at : command->at;
-    report(Severity::kWarning, "modal_damping", at, {},
-           context.where +
-               ": no SDAMPING, PARAM,G, PARAM,KDAMP or material GE: the resonances are "
-               "undamped and their peaks unbounded; select a TABDMP1 with SDAMPING",
-           subcase.number, subcase.number != 0);
+    report(
+        Severity::kWarning, "modal_damping", at, {},
+        context.where +
+            ": no SDAMPING, and no PARAM,G, KDAMP, ALPHA1 or ALPHA2, GE or damper: the "
+            "resonances are undamped and their peaks unbounded; select a TABDMP1 with "
+            "SDAMPING",
+        subcase.number, subcase.number != 0);
     return;
   }
   auto found = damping_.find(sdamping->id);

@@ -247,5 +247,30 @@ TEST(CaseControl, WithoutSubcasesTheDefaultsAreTheOne) {
   EXPECT_FALSE(subcases[0].damping_parameter);
 }
 
+TEST(CaseControl, DampingParameters) {
+  const struct {
+    std::string_view line;
+    bool damps;
+  } cases[] = {
+      {"PARAM,G,0.02", true},
+      {"PARAM G 0.02", true},
+      {"param,g,2.-2", true},
+      {"PARAM,G,0.", false},
+      {"PARAM,G", false},
+      {"PARAM,KDAMP,-1", true},
+      {"PARAM,ALPHA1,0.,1.-3", true},
+      {"PARAM,ALPHA2,1.6-5,0.", true},
+      {"PARAM ALPHA1 0.0 0.0", false},
+      {"PARAM,ALPHA,1.", false},
+      {"PARAM,W3,100.", false},
+      {"PARAM,POST,-1", false},
+  };
+  for (const auto& c : cases) {
+    CaseControl control;
+    control.read(c.line, [] { return Place{}; });
+    EXPECT_EQ(control.subcases()[0].damping_parameter, c.damps) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace torvex::modal
