@@ -788,6 +788,7 @@ void ModalCheck::check_damping(Context& context) {
   double least = 0, most = 0;
   bool first = true, negative = false, extrapolated = false;
   double negative_at = 0;
+  std::string wanted_range;
   for (double x : at_x) {
     const Lookup value = table.at(x);
     const double zeta = table.critical(value.value);
@@ -798,13 +799,29 @@ void ModalCheck::check_damping(Context& context) {
       negative = true;
       negative_at = x;
     }
-    // An end that slopes is extrapolated along its slope; a flat one is
-    // held, which is what the table means.
-    if (value.outside &&
-        value.value != (x < table.points.x.front() ? table.points.y.front()
-                                                   : table.points.y.back())) {
-      extrapolated = true;
-    }
+  }
+  // An end that slopes is extrapolated along its slope; a flat one is held,
+  // which is what the table means. Below the first point, only down to V1
+  // when it is given, or to the lowest excitation frequency: modes under
+  // both are rarely there, and at 0 Hz damping has nothing to act on.
+  const double first_x = table.points.x.front(), last_x = table.points.x.back();
+  std::optional<double> low_end;
+  if (context.eigen && context.eigen->v1 && *context.eigen->v1 > 0) {
+    low_end = *context.eigen->v1;
+  } else if (!context.frequencies.empty()) {
+    low_end = std::max(0.0, context.frequencies.front());
+  }
+  auto sloped = [&](double x) {
+    const Lookup value = table.at(x);
+    return value.outside &&
+           value.value != (x < first_x ? table.points.y.front() : table.points.y.back());
+  };
+  const bool extrapolated_high = *high > last_x && sloped(*high);
+  const bool extrapolated_low = low_end && *low_end < first_x && sloped(*low_end);
+  if (extrapolated_high || extrapolated_low) {
+    extrapolated = true;
+    wanted_range = shown(extrapolated_low ? *low_end : first_x) + " to " +
+                   shown(extrapolated_high ? *high : last_x) + " Hz";
   }
   context.figures.has_damping = true;
   context.figures.damping_low = least;
@@ -819,9 +836,10 @@ void ModalCheck::check_damping(Context& context) {
            sdamping->id, true);
   } else if (extrapolated) {
     report(Severity::kWarning, "modal_damping", at, "TABDMP1",
-           head + " covers " + shown(table.points.x.front()) + " to " +
-               shown(table.points.x.back()) + " Hz and the modes' range is " + range +
-               ": the solver extrapolates its sloped end; extend the table to " + range,
+           head + " covers " + shown(first_x) + " to " + shown(last_x) +
+               " Hz and the modes' range is " + range +
+               ": the solver extrapolates its sloped end; extend the table to " +
+               wanted_range,
            sdamping->id, true);
   }
   if (most > thresholds_.max_damping) {
