@@ -113,7 +113,12 @@ void ModalCheck::control_line(std::string_view line, bool case_control,
     // do not read; judged without them, every subcase would look undamped.
     std::string_view text = model::trimmed(line_content(line));
     const std::size_t word = std::min(text.find_first_of(" \t,"), text.size());
-    if (upper_word(text.substr(0, word)) == "APP") older_dialect_ = true;
+    const std::string first = upper_word(text.substr(0, word));
+    if (first == "APP") older_dialect_ = true;
+    if (first == "CEND") seen_cend_ = true;
+    // Without CEND the solver starts the case control at the first line:
+    // kept aside, in case no CEND comes.
+    if (!seen_cend_) without_cend_.read(line, [&] { return at.place(); });
     return;
   }
   case_control_.read(line, [&] { return at.place(); });
@@ -321,7 +326,7 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
   // The profile says which run this is; a subcase selects its set.
   const bool frequency_response = profile_ == Profile::kFrequencyResponse;
   std::vector<Subcase> modal;
-  for (const Subcase& subcase : case_control_.subcases()) {
+  for (const Subcase& subcase : (seen_cend_ ? case_control_ : without_cend_).subcases()) {
     if (subcase.selects[frequency_response ? kFrequency : kTstep])
       modal.push_back(subcase);
   }

@@ -172,6 +172,8 @@ class ModalCheck final : public model::EntryObserver {
   Profile profile_;
   Thresholds thresholds_;
   CaseControl case_control_;
+  CaseControl without_cend_;  // the lines before CEND, for a deck without it
+  bool seen_cend_ = false;
   std::map<std::int64_t, Eigen> eigen_;
   std::map<std::int64_t, std::vector<Freq>> freqs_;
   std::map<std::int64_t, Damping> damping_;
