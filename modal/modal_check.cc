@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "checker/bulk_fields.h"
 #include "model/field_forms.h"
@@ -493,30 +494,34 @@ void ModalCheck::check_modes(Context& context) {
 }
 
 const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
-                                                std::vector<const Drive*>* drives) const {
+                                                std::vector<const Drive*>* drives) {
   const auto& dload = context.subcase.selects[kDload];
   if (!dload) return nullptr;
-  // The loads of the excitation sets of the selected dynamic loads.
+  // The loads of the excitation sets of the selected dynamic loads, each
+  // set once, and the nodes they drive.
   std::vector<const Drive*> driven;
+  std::set<std::int64_t> sets, driven_nodes;
   for (const DynamicLoad* load : loads_of(dload->id)) {
+    if (!sets.insert(load->excite).second) continue;
     auto found = drives_.find(load->excite);
     if (found == drives_.end()) continue;
     for (const Drive& drive : found->second) {
-      if (std::find(driven.begin(), driven.end(), &drive) == driven.end())
-        driven.push_back(&drive);
+      driven.push_back(&drive);
+      driven_nodes.insert(drive.node);
     }
   }
+  if (driven.empty()) return nullptr;
+  // The nodes RBE2s link, made once.
+  if (!linked_made_) {
+    for (const Rbe2& rbe2 : rbe2s_) {
+      linked_nodes_.insert(rbe2.independent);
+      linked_nodes_.insert(rbe2.dependent.begin(), rbe2.dependent.end());
+    }
+    linked_made_ = true;
+  }
   for (const Conm2& conm2 : conm2s_) {
-    const bool loaded =
-        std::any_of(driven.begin(), driven.end(),
-                    [&](const Drive* drive) { return drive->node == conm2.node; });
-    if (!loaded) continue;
-    const bool linked = std::any_of(rbe2s_.begin(), rbe2s_.end(), [&](const Rbe2& rbe2) {
-      return rbe2.independent == conm2.node ||
-             std::find(rbe2.dependent.begin(), rbe2.dependent.end(), conm2.node) !=
-                 rbe2.dependent.end();
-    });
-    if (!linked) continue;
+    if (!driven_nodes.contains(conm2.node) || !linked_nodes_.contains(conm2.node))
+      continue;
     if (drives != nullptr) {
       for (const Drive* drive : driven) {
         if (drive->node == conm2.node) drives->push_back(drive);

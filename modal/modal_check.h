@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,7 +156,7 @@ class ModalCheck final : public model::EntryObserver {
   // dynamic loads drive and an RBE2 links; null when there is none. drives
   // gets the loads on its node.
   const Conm2* point_mass(const Context& context,
-                          std::vector<const Drive*>* drives = nullptr) const;
+                          std::vector<const Drive*>* drives = nullptr);
   // The constraints of an SPC set, SPCADD sets followed.
   std::vector<const Constraint*> constraints_of(std::int64_t set) const;
 
@@ -189,6 +190,9 @@ class ModalCheck final : public model::EntryObserver {
   std::vector<Held> dependents_;
   std::map<std::int64_t, std::vector<std::int64_t>> mpcadds_;
   std::vector<Rbe2> rbe2s_;
+  // Every node an RBE2 links, made when first asked.
+  std::set<std::int64_t> linked_nodes_;
+  bool linked_made_ = false;
   std::vector<Conm2> conm2s_;
   bool bulk_damping_ = false;   // PARAM,G, PARAM,KDAMP, a material's GE
   bool older_dialect_ = false;  // an APP statement: nothing is judged
