@@ -26,6 +26,16 @@ double number_or(std::span<const std::string> fields, std::size_t number,
   return number_of(field_at(fields, number)).value_or(fallback);
 }
 
+// A count (NDF, NF): an integer, or the default when blank; empty when
+// written otherwise (a real), which the solver does not take.
+std::optional<double> count_or(std::span<const std::string> fields, std::size_t number,
+                               double fallback) {
+  const std::string_view text = model::trimmed(field_at(fields, number));
+  if (text.empty()) return fallback;
+  if (model::form_of(text) != model::Form::kInteger) return std::nullopt;
+  return static_cast<double>(model::integer_value(text));
+}
+
 // A point on an axis as interpolated: its logarithm on a LOG axis.
 double axis(double v, bool log) { return log ? std::log10(v) : v; }
 
@@ -66,7 +76,7 @@ FreqRange freq_range(FreqForm form, std::span<const std::string> fields) {
     case FreqForm::kFreq1: {
       const double f1 = number_or(fields, 2, 0);
       const double df = number_or(fields, 3, 0);
-      const double ndf = number_or(fields, 4, 1);
+      const double ndf = count_or(fields, 4, 1).value_or(0);
       range.valid = df > 0 && ndf >= 1;
       range.lowest = f1;
       range.highest = f1 + (range.valid ? ndf * df : 0);
@@ -75,7 +85,7 @@ FreqRange freq_range(FreqForm form, std::span<const std::string> fields) {
     case FreqForm::kFreq2: {
       const double f1 = number_or(fields, 2, 0);
       const double f2 = number_or(fields, 3, 0);
-      range.valid = f1 > 0 && f2 > f1;
+      range.valid = f1 > 0 && f2 > f1 && count_or(fields, 4, 1).value_or(0) >= 1;
       range.lowest = f1;
       range.highest = f2;
       return range;

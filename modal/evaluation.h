@@ -35,7 +35,8 @@ struct FreqRange {
 
 /// An entry's frequencies from its data fields (field 1, the SID, first).
 /// Blank fields take the solver's defaults: FREQ1 NDF 1, FREQ2 NF 1,
-/// FREQ3 F2 = F1, FREQ4 F1 0.
+/// FREQ3 F2 = F1, FREQ4 F1 0. An NDF or NF that is no integer above 0
+/// makes the entry invalid.
 FreqRange freq_range(FreqForm form, std::span<const std::string> fields);
 
 /// A table of (x, y) points read from the entry's fields 9 on, pairs up to

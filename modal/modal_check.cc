@@ -76,6 +76,13 @@ std::string upper_word(std::string_view text) {
   return word;
 }
 
+// A count of steps written as a number (NDF, NF): at least 1, and held to
+// what a size can take (the frequencies evaluated are bounded anyway).
+std::size_t step_count(double value) {
+  if (!(value >= 1)) return 1;
+  return value < 1e15 ? static_cast<std::size_t>(value) : std::size_t{1000000000000000};
+}
+
 FreqForm freq_form(std::string_view name) {
   if (name == "FREQ1") return FreqForm::kFreq1;
   if (name == "FREQ2") return FreqForm::kFreq2;
@@ -96,6 +103,7 @@ struct ModalCheck::Context {
   const Eigen* eigen = nullptr;
   std::int64_t eigen_id = 0;
   std::vector<double> frequencies;  // the excitation, spelled out
+  bool frequencies_capped = false;  // only the ends of a longer FREQ1 or FREQ2
   std::optional<double> highest;    // its highest frequency
   SubcaseFigures figures;
 };
@@ -337,7 +345,7 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
   return errors_and_warnings_;
 }
 
-std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
+std::vector<double> ModalCheck::frequencies_of(std::int64_t set, bool* capped) const {
   std::vector<double> result;
   auto found = freqs_.find(set);
   if (found == freqs_.end()) return result;
@@ -353,10 +361,12 @@ std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
         if (!freq.range.valid) break;
         const double f1 = real_at(fields, 2).value_or(0);
         const double df = real_at(fields, 3).value_or(0);
-        const auto steps = static_cast<std::size_t>(real_at(fields, 4).value_or(1));
+        const std::size_t steps = step_count(real_at(fields, 4).value_or(1));
         for (std::size_t i = 0; i <= steps; ++i) {
-          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies) {
             i = steps - kMostFrequencies / 2;
+            *capped = true;
+          }
           result.push_back(f1 + static_cast<double>(i) * df);
         }
         break;
@@ -365,12 +375,13 @@ std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
         if (!freq.range.valid) break;
         const double f1 = real_at(fields, 2).value_or(0);
         const double f2 = real_at(fields, 3).value_or(0);
-        const auto steps =
-            static_cast<std::size_t>(std::max(1.0, real_at(fields, 4).value_or(1)));
+        const std::size_t steps = step_count(real_at(fields, 4).value_or(1));
         const double ratio = std::log(f2 / f1) / static_cast<double>(steps);
         for (std::size_t i = 0; i <= steps; ++i) {
-          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies) {
             i = steps - kMostFrequencies / 2;
+            *capped = true;
+          }
           result.push_back(f1 * std::exp(ratio * static_cast<double>(i)));
         }
         break;
@@ -379,6 +390,9 @@ std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
         break;
     }
   }
+  // A field of 1.+999 reads as infinite: such frequencies are no
+  // frequencies, and would not sort.
+  std::erase_if(result, [](double f) { return !std::isfinite(f); });
   std::sort(result.begin(), result.end());
   result.erase(std::unique(result.begin(), result.end()), result.end());
   return result;
@@ -421,11 +435,11 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
   }
   if (frequency_response) {
     const std::int64_t set = subcase.selects[kFrequency]->id;
-    context.frequencies = frequencies_of(set);
+    context.frequencies = frequencies_of(set, &context.frequencies_capped);
     auto found = freqs_.find(set);
     if (found != freqs_.end()) {
       for (const Freq& freq : found->second) {
-        if (!freq.range.highest) continue;
+        if (!freq.range.highest || !std::isfinite(*freq.range.highest)) continue;
         context.highest =
             std::max(context.highest.value_or(*freq.range.highest), *freq.range.highest);
       }
@@ -977,7 +991,9 @@ void ModalCheck::check_load_tables(Context& context) {
                    " Hz and the excitation runs from " + shown(low) + " to " +
                    shown(high) + " Hz: at " + std::to_string(outside) + " of the " +
                    std::to_string(context.frequencies.size()) +
-                   " excitation frequencies the solver extrapolates its sloped end; "
+                   " excitation frequencies" +
+                   (context.frequencies_capped ? " evaluated" : "") +
+                   " the solver extrapolates its sloped end; "
                    "extend the table to " +
                    shown(low) + " to " + shown(high) + " Hz",
                tid, true);

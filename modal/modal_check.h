@@ -161,8 +161,8 @@ class ModalCheck final : public model::EntryObserver {
   std::vector<const Constraint*> constraints_of(std::int64_t set) const;
 
   // The excitation frequencies of a FREQ set, with FREQ1 and FREQ2
-  // spelled out (at most a bound's worth).
-  std::vector<double> frequencies_of(std::int64_t set) const;
+  // spelled out (past a bound, their first and last steps: *capped).
+  std::vector<double> frequencies_of(std::int64_t set, bool* capped) const;
   // The dynamic load entries a DLOAD set ID selects.
   std::vector<const DynamicLoad*> loads_of(std::int64_t set) const;
 

@@ -42,9 +42,12 @@ TEST(FreqRange, HighestAndLowestOfEachForm) {
       {FreqForm::kFreq1, "1,2.,2.,250", 502, 2, true},
       {FreqForm::kFreq1, "1,1.+1,2.5-1,40", 20, 10, true},
       {FreqForm::kFreq1, "1,10.,0.,4", 10, 10, false},
+      // A count written as a real is not taken.
+      {FreqForm::kFreq1, "1,10.,5.,4.", 10, 10, false},
       // FREQ2: F2.
       {FreqForm::kFreq2, "1,20.,2000.,10", 2000, 20, true},
       {FreqForm::kFreq2, "1,0.,2000.,10", 2000, 0, false},
+      {FreqForm::kFreq2, "1,20.,2000.,10.", 2000, 20, false},
       // FREQ3: F2, or F1 when F2 is blank.
       {FreqForm::kFreq3, "1,20.,2000.,LOG,10", 2000, 20, true},
       {FreqForm::kFreq3, "1,270.", 270, 270, true},
