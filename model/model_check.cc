@@ -438,7 +438,11 @@ void ModelCheck::read_bulk(std::string_view line) {
     case BulkLine::Kind::kNothing:
       return;
     case BulkLine::Kind::kContinuation:
-      if (observed_entry_ >= 0) observe_fields(line_);
+      // A line of blanks, which the plain reading passes over, is no
+      // continuation (the column reading takes it for one).
+      if (observed_entry_ >= 0 &&
+          (line_.count > 0 || !trimmed(line_content(line)).empty()))
+        observe_fields(line_);
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {

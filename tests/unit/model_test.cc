@@ -139,8 +139,9 @@ class Recorder final : public EntryObserver {
 };
 
 TEST(ModelObserver, GetsControlLinesAndTheNamedEntriesOnce) {
-  // Small, free and large field, a short free-field line continued (the
-  // fields it leaves out blank, though the entry before filled them), an
+  // Small, free and large field, a short free-field line continued past a
+  // line of blanks (the fields it leaves out blank, though the entry before
+  // filled them), an
   // entry not named between, PARAM (which the table only knows), and a
   // finding that has the deck read twice: each entry is handed over once.
   const std::string bytes =
@@ -150,6 +151,7 @@ TEST(ModelObserver, GetsControlLinesAndTheNamedEntriesOnce) {
       "BEGIN BULK\n"
       "MAT1    7       2.1+5           .3      7.8-9                   .02\n"
       "TABDMP1,4,CRIT\n"
+      "        \n"
       ",0.,.02,1000.,.02,ENDT\n"
       "GRID    1               0.      0.      0.\n"
       "FORCE*  6               1                               1.\n"
@@ -158,23 +160,28 @@ TEST(ModelObserver, GetsControlLinesAndTheNamedEntriesOnce) {
       "RBE2    9       1       3       99\n"
       "ENDDATA\n";
   testing::TempDeck file(bytes);
-  Deck deck;
-  std::string reason;
-  ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
-  ModelCheck model(file.path());
-  Recorder recorder;
-  model.observe(&recorder);
-  Collector collector;
-  model_run(deck, collector, model);
-  EXPECT_EQ(recorder.seen,
-            (std::vector<std::string>{
-                "1 control SOL 111", "2 control CEND", "3 case SDAMPING = 4",
-                "4 case BEGIN BULK", "5 MAT1 7|2.1+5||.3|7.8-9|||.02",
-                "6 TABDMP1 4|CRIT|||||||0.|.02|1000.|.02|ENDT",
-                "9 FORCE 6|1||1.|0.|0.|1.", "11 PARAM g|0.02", "12 RBE2 9|1|3|99"}));
-  EXPECT_EQ(recorder.finished, 1);
-  // RBE2 9 names grid point 99, which nothing defines: read twice.
-  ASSERT_EQ(collector.lines.size(), 1u);
+  // Read from the columns and by the plain reading alike.
+  for (bool columns : {true, false}) {
+    Deck deck;
+    std::string reason;
+    ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
+    ModelCheck model(file.path());
+    model.read_columns(columns);
+    Recorder recorder;
+    model.observe(&recorder);
+    Collector collector;
+    model_run(deck, collector, model);
+    EXPECT_EQ(recorder.seen,
+              (std::vector<std::string>{
+                  "1 control SOL 111", "2 control CEND", "3 case SDAMPING = 4",
+                  "4 case BEGIN BULK", "5 MAT1 7|2.1+5||.3|7.8-9|||.02",
+                  "6 TABDMP1 4|CRIT|||||||0.|.02|1000.|.02|ENDT",
+                  "10 FORCE 6|1||1.|0.|0.|1.", "12 PARAM g|0.02", "13 RBE2 9|1|3|99"}))
+        << (columns ? "columns" : "plain");
+    EXPECT_EQ(recorder.finished, 1);
+    // RBE2 9 names grid point 99, which nothing defines: read twice.
+    ASSERT_EQ(collector.lines.size(), 1u);
+  }
 }
 
 // A bulk data deck of every field form: small, large and free field,
