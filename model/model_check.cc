@@ -185,42 +185,6 @@ ModelCheck::ModelCheck(std::string_view deck_name)
 
 ModelCheck::~ModelCheck() = default;
 
-void ModelCheck::observe(EntryObserver* observer) {
-  observer_ = observer;
-  observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
-  if (observer == nullptr) return;
-  for (std::string_view name : observer->observed_entries()) {
-    const int index = table_.find(name);
-    if (index >= 0) observed_[static_cast<std::size_t>(index)] = true;
-  }
-}
-
-void ModelCheck::observe_fields(const BulkLine& line) {
-  // The strings of earlier entries are reused: their room stays.
-  const auto first = static_cast<std::size_t>(observed_next_ - 1);
-  const std::size_t end = first + static_cast<std::size_t>(line.count);
-  if (observed_fields_.size() < end) observed_fields_.resize(end);
-  // Fields a shorter line before left out are blank.
-  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
-  for (int i = 0; i < line.count; ++i) {
-    observed_fields_[first + static_cast<std::size_t>(i)].assign(
-        trimmed(line.fields[static_cast<std::size_t>(i)]));
-  }
-  observed_count_ = std::max(observed_count_, end);
-  observed_next_ += line.capacity;
-}
-
-void ModelCheck::end_observed() {
-  // Blank fields at the end are no fields: a line read from its columns
-  // counts them, a free-field line does not.
-  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].empty())
-    --observed_count_;
-  observer_->entry(table_.entry(observed_entry_).name,
-                   std::span<const std::string>(observed_fields_.data(), observed_count_),
-                   observed_at_);
-  observed_entry_ = -1;
-}
-
 IdSet* ModelCheck::own_ids() {
   const auto entry = static_cast<std::size_t>(entry_.index);
   if (!keeps_own_[entry]) return nullptr;
@@ -930,6 +894,44 @@ void ModelCheck::close_entry() {
   entry_.definitions.clear();
   entry_.values_text.clear();
   entry_.duplicate_candidate = false;
+}
+
+// What an observer is handed.
+
+void ModelCheck::observe(EntryObserver* observer) {
+  observer_ = observer;
+  observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
+  if (observer == nullptr) return;
+  for (std::string_view name : observer->observed_entries()) {
+    const int index = table_.find(name);
+    if (index >= 0) observed_[static_cast<std::size_t>(index)] = true;
+  }
+}
+
+void ModelCheck::observe_fields(const BulkLine& line) {
+  // The strings of earlier entries are reused: their room stays.
+  const auto first = static_cast<std::size_t>(observed_next_ - 1);
+  const std::size_t end = first + static_cast<std::size_t>(line.count);
+  if (observed_fields_.size() < end) observed_fields_.resize(end);
+  // Fields a shorter line before left out are blank.
+  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
+  for (int i = 0; i < line.count; ++i) {
+    observed_fields_[first + static_cast<std::size_t>(i)].assign(
+        trimmed(line.fields[static_cast<std::size_t>(i)]));
+  }
+  observed_count_ = std::max(observed_count_, end);
+  observed_next_ += line.capacity;
+}
+
+void ModelCheck::end_observed() {
+  // Blank fields at the end are no fields: a line read from its columns
+  // counts them, a free-field line does not.
+  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].empty())
+    --observed_count_;
+  observer_->entry(table_.entry(observed_entry_).name,
+                   std::span<const std::string>(observed_fields_.data(), observed_count_),
+                   observed_at_);
+  observed_entry_ = -1;
 }
 
 // The end of a reading.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
