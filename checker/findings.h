@@ -144,6 +144,19 @@ struct ModelFinding {
   Severity severity() const { return level; }
 };
 
+/// The figures the modal-run checks used for one subcase (number 0: the
+/// commands above the first SUBCASE, or a deck without one), for the
+/// JSON summary; an absent figure could not be worked out.
+struct SubcaseFigures {
+  std::int64_t subcase = 0;
+  bool frequency_response = true;
+  bool has_highest_frequency = false, has_v1 = false, has_v2 = false, has_damping = false,
+       has_time_step = false;
+  double highest_frequency = 0, v1 = 0, v2 = 0;
+  double damping_low = 0, damping_high = 0;  // fractions of critical
+  double time_step = 0, duration = 0;
+};
+
 /// The model checks have written their last finding: a writer that groups
 /// findings writes what it held back.
 struct ModelFindingsEnd {};

@@ -113,6 +113,11 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   CheckState state;
   ReferenceCheck references(profile.value_or(Profile::kFrequencyResponse));
   model::ModelCheck model(name);
+  // The modal-run checks read what the model checks hand them, for a deck
+  // of a modal run.
+  modal::ModalCheck modal(profile.value_or(Profile::kFrequencyResponse),
+                          run.options.thresholds);
+  if (profile) model.observe(&modal);
   {
     Output out(&stream);
     switch (run.options.format) {
@@ -138,7 +143,8 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         JsonWriter writer(out, name);
         check(run, profile, deck, writer, state, references, model, note);
         if (!deck.failed() && state.record_error == 0) {
-          writer.write_summary(state, read_whole(deck), profile.has_value());
+          writer.write_summary(state, read_whole(deck), profile.has_value(),
+                               modal.figures());
         }
         break;
       }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -23,8 +24,12 @@ const char kHelpText[] =
     "or a load or constraint entry looks up must name an entry of the bulk data.\n"
     "Then, unless --no-model, every bulk data entry is checked: each field's form,\n"
     "each ID it looks up (grid points, elements, properties, materials,\n"
-    "coordinate systems, sets), each ID defined twice, and the deck's sections. A\n"
-    "deck of another solution (SOL 101, 103, ...) gets these checks alone.\n"
+    "coordinate systems, sets), each ID defined twice, and the deck's sections;\n"
+    "and each subcase of a modal deck: its modes against the excitation, the\n"
+    "rigid-body mode and set-up of the point mass, its damping, the frequency\n"
+    "resolution, its load tables, its time step and duration, and degrees of\n"
+    "freedom in two exclusive sets. A deck of another solution (SOL 101, 103,\n"
+    "...) gets the entry checks alone.\n"
     "\n"
     "Options:\n"
     "  -t, --type=TYPE      frf (or 1) or transient (or 2) for every deck; without it\n"
@@ -41,7 +46,16 @@ const char kHelpText[] =
     "                       (repeatable)\n"
     "      --no-references  set IDs looked up by case control and the dynamic\n"
     "                       loads are not checked\n"
-    "      --no-model       the bulk data entries are not checked\n"
+    "      --no-model       the bulk data entries and the modal subcases are not\n"
+    "                       checked\n"
+    "      --modes-factor=X  modes wanted up to X times the highest excitation\n"
+    "                       frequency (default 2)\n"
+    "      --band-points=N  excitation frequencies wanted in a resonance's\n"
+    "                       half-power band (default 3)\n"
+    "      --steps-per-period=N  time steps wanted per period of the highest\n"
+    "                       mode (default 10)\n"
+    "      --max-damping=Z  the most modal damping taken as plausible, a fraction\n"
+    "                       of critical above 0 and at most 1 (default 0.2)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -52,10 +66,11 @@ const char kHelpText[] =
     "take the environment variable's value.\n"
     "\n"
     "Exit status: 0 every deck checked, no error or warning; 3 a deck has an\n"
-    "error or a warning, a reference that does not hold included; 2 bad usage, or\n"
-    "(with --no-model) a deck whose analysis type could not be told; 1 a deck\n"
-    "(or a file it includes) could not be opened or read, output could not be\n"
-    "written, or the temporary folder could not keep the lines to report.\n"
+    "error or a warning, a reference that does not hold included; 2 bad usage (a\n"
+    "threshold out of its range too), or (with --no-model) a deck whose analysis\n"
+    "type could not be told; 1 a deck (or a file it includes) could not be opened\n"
+    "or read, output could not be written, or the temporary folder could not keep\n"
+    "the lines to report.\n"
     "With several decks, the first of 1, 2, 3, 0 that applies.\n";
 
 namespace {
@@ -98,6 +113,19 @@ constexpr int kNoInclude = 256;
 constexpr int kSymbol = 257;
 constexpr int kNoReferences = 258;
 constexpr int kNoModel = 259;
+constexpr int kModesFactor = 260;
+constexpr int kBandPoints = 261;
+constexpr int kStepsPerPeriod = 262;
+constexpr int kMaxDamping = 263;
+
+// A threshold: a finite number above 0 (and at most most).
+bool parse_threshold(const char* value, double most, double* out) {
+  char* end = nullptr;
+  const double number = std::strtod(value, &end);
+  if (end == value || *end != '\0' || !(number > 0) || !(number <= most)) return false;
+  *out = number;
+  return true;
+}
 
 bool parse_symbol(std::string_view value, Options* options) {
   std::size_t equals = value.find('=');
@@ -127,6 +155,10 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"symbol", required_argument, nullptr, kSymbol},
       {"no-references", no_argument, nullptr, kNoReferences},
       {"no-model", no_argument, nullptr, kNoModel},
+      {"modes-factor", required_argument, nullptr, kModesFactor},
+      {"band-points", required_argument, nullptr, kBandPoints},
+      {"steps-per-period", required_argument, nullptr, kStepsPerPeriod},
+      {"max-damping", required_argument, nullptr, kMaxDamping},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -161,6 +193,27 @@ Request parse_options(int argc, char** argv, Options* options) {
         break;
       case kNoModel:
         options->check_model = false;
+        break;
+      case kModesFactor:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.modes_factor)) {
+          return usage_error("--modes-factor takes a number above 0, not ", optarg);
+        }
+        break;
+      case kBandPoints:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.band_points)) {
+          return usage_error("--band-points takes a number above 0, not ", optarg);
+        }
+        break;
+      case kStepsPerPeriod:
+        if (!parse_threshold(optarg, 1e6, &options->thresholds.steps_per_period)) {
+          return usage_error("--steps-per-period takes a number above 0, not ", optarg);
+        }
+        break;
+      case kMaxDamping:
+        if (!parse_threshold(optarg, 1, &options->thresholds.max_damping)) {
+          return usage_error("--max-damping takes a number above 0 and at most 1, not ",
+                             optarg);
+        }
         break;
       case 'I':
         options->include_search.folders.emplace_back(optarg);

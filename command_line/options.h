@@ -8,6 +8,7 @@
 
 #include "checker/profiles.h"
 #include "console/include_names.h"
+#include "modal/modal_check.h"
 
 namespace torvex {
 
@@ -30,13 +31,17 @@ struct Options {
   /// Every entry of the bulk data checked: fields, references, duplicates,
   /// sections (--no-model: left out).
   bool check_model = true;
+  /// The rules of thumb of the modal-run checks (--modes-factor,
+  /// --band-points, --steps-per-period, --max-damping).
+  modal::Thresholds thresholds;
 };
 
 enum class Request { kCheck, kHelp, kVersion, kUsageError };
 
 /// Reads the arguments with getopt_long: --type/-t, --format/-f,
 /// --jobs/-j, --no-include, --include-dir/-I, --symbol, --no-references,
-/// --no-model,
+/// --no-model, --modes-factor, --band-points, --steps-per-period,
+/// --max-damping,
 /// --help/-h,
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.

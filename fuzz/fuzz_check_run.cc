@@ -23,6 +23,7 @@
 #include "console/including_deck.h"
 #include "console/output.h"
 #include "console/pair_scan.h"
+#include "modal/modal_check.h"
 #include "tests/support/reference_check.h"
 #include "tests/support/references_every_line.h"
 #include "writers/gcc_writer.h"
@@ -108,6 +109,9 @@ std::string with_model_of(const std::string& path, torvex::Profile profile,
     torvex::ReferenceCheck references(profile);
     torvex::model::ModelCheck model(kDeckName);
     model.read_columns(columns);
+    // The modal-run checks read what the model checks hand them.
+    torvex::modal::ModalCheck modal(profile, torvex::modal::Thresholds{});
+    if (!model_alone) model.observe(&modal);
     if (model_alone) {
       model.look_up_set_ids(true);
       torvex::model_run(deck, writer, model);

@@ -207,6 +207,42 @@ ModelCheck::ModelCheck(std::string_view deck_name)
 
 ModelCheck::~ModelCheck() = default;
 
+void ModelCheck::observe(EntryObserver* observer) {
+  observer_ = observer;
+  observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
+  if (observer == nullptr) return;
+  for (std::string_view name : observer->observed_entries()) {
+    const int index = table_.find(name);
+    if (index >= 0) observed_[static_cast<std::size_t>(index)] = true;
+  }
+}
+
+void ModelCheck::observe_fields(const BulkLine& line) {
+  // The strings of earlier entries are reused: their room stays.
+  const auto first = static_cast<std::size_t>(observed_next_ - 1);
+  const std::size_t end = first + static_cast<std::size_t>(line.count);
+  if (observed_fields_.size() < end) observed_fields_.resize(end);
+  // Fields a shorter line before left out are blank.
+  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
+  for (int i = 0; i < line.count; ++i) {
+    observed_fields_[first + static_cast<std::size_t>(i)].assign(
+        trimmed(line.fields[static_cast<std::size_t>(i)]));
+  }
+  observed_count_ = std::max(observed_count_, end);
+  observed_next_ += line.capacity;
+}
+
+void ModelCheck::end_observed() {
+  // Blank fields at the end are no fields: a line read from its columns
+  // counts them, a free-field line does not.
+  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].empty())
+    --observed_count_;
+  observer_->entry(table_.entry(observed_entry_).name,
+                   std::span<const std::string>(observed_fields_.data(), observed_count_),
+                   observed_at_);
+  observed_entry_ = -1;
+}
+
 IdSet* ModelCheck::own_ids(std::size_t space, IdSet* shared) {
   const int entry = entry_.index;
   const auto index = static_cast<std::size_t>(entry);
@@ -269,6 +305,8 @@ bool ModelCheck::skip_include_statement(std::string_view line) {
 }
 
 void ModelCheck::read_control(std::string_view line) {
+  if (observer_ != nullptr && !second_)
+    observer_->control_line(line, section_ == Section::kCase, *at_);
   std::string_view content = line_content(line);
   std::string_view rest;
   std::string word = first_word(content, &rest);
@@ -501,6 +539,7 @@ void ModelCheck::read_bulk(std::string_view line) {
     case BulkLine::Kind::kNothing:
       return;
     case BulkLine::Kind::kContinuation:
+      if (observed_entry_ >= 0) observe_fields(line_);
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {
@@ -592,6 +631,13 @@ void ModelCheck::start_entry(const BulkLine& line) {
     }
     report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
     return;
+  }
+  if (observer_ != nullptr && !second_ && observed_[static_cast<std::size_t>(index)]) {
+    observed_entry_ = index;
+    observed_next_ = 1;
+    observed_count_ = 0;
+    observed_at_ = at_->place();
+    observe_fields(line);
   }
   const EntrySpec& layout = table_.entry(index);
   if (layout.generates && layout.known_space >= 0) {
@@ -959,6 +1005,7 @@ void ModelCheck::check_required() {
 }
 
 void ModelCheck::close_entry() {
+  if (observed_entry_ >= 0) end_observed();
   if (entry_.index >= 0 && entry_.layout->checked) {
     settle_last_id();
     settle_scalar({});
@@ -1167,6 +1214,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
         "IDs reported as defined nowhere may be defined in the included file that could "
         "not be read");
   }
+  if (observer_ != nullptr) errors_and_warnings_ += observer_->finish(sink);
 }
 
 // Findings.

@@ -22,6 +22,7 @@
 #include "checker/bulk_fields.h"
 #include "checker/findings.h"
 #include "console/place.h"
+#include "model/entry_observer.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
@@ -70,6 +71,9 @@ class ModelCheck {
   /// fast way) or, like every other line, by read_bulk_line(); the tests
   /// compare the two.
   void read_columns(bool on) { read_columns_ = on; }
+  /// Hands the control lines and the entries observer names to observer
+  /// in the first reading, and its findings to the sink at the end.
+  void observe(EntryObserver* observer);
 
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
@@ -168,6 +172,9 @@ class ModelCheck {
   void settle_last_id();
   void settle_scalar(std::string_view component);
   void check_required();
+  // The observed entry at hand: its fields kept, handed over at its end.
+  void observe_fields(const BulkLine& line);
+  void end_observed();
 
   // Findings.
   void report(Severity severity, std::string_view kind, std::string message,
@@ -202,6 +209,13 @@ class ModelCheck {
   int last_index_ = -1;
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
+  EntryObserver* observer_ = nullptr;
+  std::vector<bool> observed_;  // by the table's entry
+  int observed_entry_ = -1;     // the entry at hand, when observed
+  int observed_next_ = 1;
+  Place observed_at_;
+  std::vector<std::string> observed_fields_;  // the first observed_count_
+  std::size_t observed_count_ = 0;
 
   // Sections.
   Section section_ = Section::kExecutive;

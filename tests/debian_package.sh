@@ -27,9 +27,9 @@ for file in usr/bin/torvex usr/share/man/man1/torvex.1.gz; do
 done
 gzip -t "$scratch/root/usr/share/man/man1/torvex.1.gz" || failed=1
 cd "$source" || exit 1
-"$scratch/root/usr/bin/torvex" --type frf examples/frf_bracket.nas > "$scratch/packaged"
+"$scratch/root/usr/bin/torvex" --type frf examples/frf_bracket_mended.nas > "$scratch/packaged"
 status=$?
-"$program" --type frf examples/frf_bracket.nas > "$scratch/built"
+"$program" --type frf examples/frf_bracket_mended.nas > "$scratch/built"
 [ "$status" = 0 ] || { echo "the packaged program exited $status"; failed=1; }
 cmp -s "$scratch/packaged" "$scratch/built" || { echo "the packaged program wrote another report"; failed=1; }
 "$scratch/root/usr/bin/torvex" --version | grep -qx "torvex $version" ||

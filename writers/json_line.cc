@@ -142,4 +142,10 @@ JsonLine& JsonLine::null(std::string_view name) {
   return *this;
 }
 
+JsonLine& JsonLine::raw(std::string_view name, std::string_view json) {
+  key(name);
+  *out_ += json;
+  return *this;
+}
+
 }  // namespace torvex

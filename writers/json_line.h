@@ -30,6 +30,8 @@ class JsonLine {
   JsonLine& null(std::string_view key);
   /// An array of texts.
   JsonLine& texts(std::string_view key, std::span<const std::string_view> values);
+  /// A value already written as JSON (an array of objects).
+  JsonLine& raw(std::string_view key, std::string_view json);
   /// Closes the object and ends the line.
   void finish() { *out_ += "}\n"; }
 

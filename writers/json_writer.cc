@@ -111,7 +111,8 @@ void JsonWriter::add_values(JsonLine& object, const ModelFinding& f) const {
   }
 }
 
-void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool report) {
+void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool report,
+                               std::span<const SubcaseFigures> subcases) {
   text_.clear();
   JsonLine object(&text_);
   object.text("file", deck_name_).text("kind", "summary");
@@ -126,6 +127,35 @@ void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool re
   object.integer("warnings", counts_[static_cast<int>(Severity::kWarning)]);
   object.integer("notes", counts_[static_cast<int>(Severity::kNote)]);
   object.boolean("read_whole", read_whole);
+  if (!subcases.empty()) {
+    std::string list = "[";
+    for (const SubcaseFigures& f : subcases) {
+      if (list.size() > 1) list += ", ";
+      std::string item;
+      JsonLine figures(&item);
+      figures.integer("subcase", f.subcase)
+          .text("run", f.frequency_response ? "frf" : "transient");
+      auto figure = [&](const char* key, bool has, double value) {
+        if (has) {
+          figures.real(key, value);
+        } else {
+          figures.null(key);
+        }
+      };
+      figure("highest_frequency", f.has_highest_frequency, f.highest_frequency);
+      figure("v1", f.has_v1, f.v1);
+      figure("v2", f.has_v2, f.v2);
+      figure("damping_low", f.has_damping, f.damping_low);
+      figure("damping_high", f.has_damping, f.damping_high);
+      figure("time_step", f.has_time_step, f.time_step);
+      figure("duration", f.has_time_step, f.duration);
+      figures.finish();
+      item.pop_back();  // the line end: the object goes inside this line
+      list += item;
+    }
+    list += ']';
+    object.raw("subcases", list);
+  }
   object.finish();
   out_.put(text_);
 }

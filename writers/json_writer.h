@@ -5,6 +5,7 @@
 #define TORVEX_WRITERS_JSON_WRITER_H_
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,10 @@ class JsonWriter {
   /// file was read.
   /// Without a report (report false: the model checks ran alone) the
   /// profile and the mass node are null.
-  void write_summary(const CheckState& state, bool read_whole = true, bool report = true);
+  /// subcases: the figures of the modal-run checks, one object each in
+  /// "subcases" (written when the checks ran on a modal subcase).
+  void write_summary(const CheckState& state, bool read_whole = true, bool report = true,
+                     std::span<const SubcaseFigures> subcases = {});
   void write(const ModelFindingsEnd&) {}
 
  private:

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,80 @@ struct Collector {
   }
 };
 
+// Records what the model checks hand an observer, one line each:
+// "LINE NAME field|field|..." for an entry, "LINE control|case TEXT" for
+// a control line.
+class Recorder final : public EntryObserver {
+ public:
+  explicit Recorder(std::vector<std::string_view> names = {"SPC1", "RBE2", "FORCE",
+                                                           "MAT1", "TABDMP1", "PARAM"})
+      : names_(std::move(names)) {}
+  std::span<const std::string_view> observed_entries() const override { return names_; }
+  void control_line(std::string_view line, bool case_control, PlaceSource& at) override {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+      line.remove_suffix(1);
+    seen.push_back(std::to_string(at.place().line) +
+                   (case_control ? " case " : " control ") + std::string(line));
+  }
+  void entry(std::string_view name, std::span<const std::string> fields,
+             const Place& at) override {
+    std::string text = std::to_string(at.line) + ' ' + std::string(name) + ' ';
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) text += '|';
+      text += fields[i];
+    }
+    seen.push_back(text);
+  }
+  std::uint64_t finish(FindingSink&) override {
+    ++finished;
+    return 0;
+  }
+  std::vector<std::string> seen;
+  int finished = 0;
+
+ private:
+  std::vector<std::string_view> names_;
+};
+
+TEST(ModelObserver, GetsControlLinesAndTheNamedEntriesOnce) {
+  // Small, free and large field, a short free-field line continued (the
+  // fields it leaves out blank, though the entry before filled them), an
+  // entry not named between, PARAM (which the table only knows), and a
+  // finding that has the deck read twice: each entry is handed over once.
+  const std::string bytes =
+      "SOL 111\n"
+      "CEND\n"
+      "SDAMPING = 4\n"
+      "BEGIN BULK\n"
+      "MAT1    7       2.1+5           .3      7.8-9                   .02\n"
+      "TABDMP1,4,CRIT\n"
+      ",0.,.02,1000.,.02,ENDT\n"
+      "GRID    1               0.      0.      0.\n"
+      "FORCE*  6               1                               1.\n"
+      "*       0.              0.              1.\n"
+      "param,g,0.02\n"
+      "RBE2    9       1       3       99\n"
+      "ENDDATA\n";
+  testing::TempDeck file(bytes);
+  Deck deck;
+  std::string reason;
+  ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
+  ModelCheck model(file.path());
+  Recorder recorder;
+  model.observe(&recorder);
+  Collector collector;
+  model_run(deck, collector, model);
+  EXPECT_EQ(recorder.seen,
+            (std::vector<std::string>{
+                "1 control SOL 111", "2 control CEND", "3 case SDAMPING = 4",
+                "4 case BEGIN BULK", "5 MAT1 7|2.1+5||.3|7.8-9|||.02",
+                "6 TABDMP1 4|CRIT|||||||0.|.02|1000.|.02|ENDT",
+                "9 FORCE 6|1||1.|0.|0.|1.", "11 PARAM g|0.02", "12 RBE2 9|1|3|99"}));
+  EXPECT_EQ(recorder.finished, 1);
+  // RBE2 9 names grid point 99, which nothing defines: read twice.
+  ASSERT_EQ(collector.lines.size(), 1u);
+}
+
 // A bulk data deck of every field form: small, large and free field,
 // tabs, comments, continuations, lower case, CR LF, blank and malformed
 // values, IDs at 1 and 99,999,999, duplicates and IDs defined nowhere.
@@ -264,9 +339,12 @@ TEST(ModelReading, ColumnsAndPlainReadingFindTheSame) {
       ModelCheck model(file.path());
       model.look_up_set_ids(true);
       model.read_columns(columns == 1);
+      Recorder recorder;
+      model.observe(&recorder);
       Collector collector;
       model_run(deck, collector, model);
       found[columns] = collector.lines;
+      for (std::string& entry : recorder.seen) found[columns].push_back(entry);
     }
     EXPECT_GT(found[0].size(), 10u) << "seed " << seed;
     std::size_t same = 0;

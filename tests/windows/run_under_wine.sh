@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows program under wine against the golden cases, the
-# command-line cases and the reference cases, each expected output with
-# its line ends as Windows console programs write them (CR LF); then what
-# only Windows does: names with drive letters and backslashes, names with
-# letters beyond ASCII in both modes, and a deck past 4 GiB.
+# command-line cases, the reference cases and the modal-run cases, each
+# expected output with its line ends as Windows console programs write them
+# (CR LF); then what only Windows does: names with drive letters and
+# backslashes, names with letters beyond ASCII in both modes, and a deck
+# past 4 GiB.
 # Usage: run_under_wine.sh TORVEX_EXE
 set -u
 exe=$(realpath "$1")
@@ -65,8 +66,17 @@ else
   fail "reference cases"
 fi
 
+# Modal-run cases.
+if python3 "$top/tests/command_line/modal/run_cases.py" wine "$exe" > "$scratch/modal"; then
+  pass
+else
+  cat "$scratch/modal"
+  fail "modal-run cases"
+fi
+
 # A name with a drive letter and backslashes (wine's Z: is the root).
-windows_name="Z:$(echo "$top/examples/frf_bracket.nas" | tr / '\\')"
+# (A deck with no finding: the command line's status is 0.)
+windows_name="Z:$(echo "$top/examples/frf_bracket_mended.nas" | tr / '\\')"
 torvex -f gcc "$windows_name" > "$scratch/out" 2> "$scratch/err"
 status=$?
 if [ "$status" = 0 ] && [ ! -s "$scratch/out" ]; then pass; else
@@ -79,7 +89,7 @@ fi
 
 # Names beyond ASCII, in both modes.
 mkdir -p "$scratch/Flügel"
-cp "$top/examples/frf_bracket.nas" "$scratch/Flügel/Träger ø.nas"
+cp "$top/examples/frf_bracket_mended.nas" "$scratch/Flügel/Träger ø.nas"
 (cd "$scratch" && torvex -f gcc "Flügel/Träger ø.nas" > out 2> err)
 status=$?
 if [ "$status" = 0 ] && [ ! -s "$scratch/err" ]; then pass; else

@@ -1,0 +1,1070 @@
+#include "modal/modal_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "checker/bulk_fields.h"
+#include "model/field_forms.h"
+
+namespace torvex::modal {
+namespace {
+
+constexpr std::string_view kObserved[] = {
+    "EIGRL",   "EIGR",    "FREQ",    "FREQ1",   "FREQ2",   "FREQ3",  "FREQ4",  "FREQ5",
+    "TABDMP1", "TABLED1", "TABLED2", "TABLED3", "TABLED4", "RLOAD1", "RLOAD2", "TLOAD1",
+    "TLOAD2",  "DLOAD",   "TSTEP",   "PARAM",   "MAT1",    "MAT2",   "MAT8",   "MAT9",
+    "CONM2",   "RBE2",    "FORCE",   "MOMENT",  "DAREA",   "SPC",    "SPC1",   "SPCADD",
+    "RBE3",    "MPC",     "MPCADD",  "RBAR",    "RROD",    "PELAS",  "PCOMP",  "PCOMPG",
+    "PBUSH",   "CDAMP1",  "CDAMP2",  "CDAMP3",  "CDAMP4",  "CDAMP5", "CVISC"};
+
+// Excitation frequencies spelled out per set, at most: a FREQ1 of a
+// million steps is checked at its first ones and its last.
+constexpr std::size_t kMostFrequencies = 100000;
+
+std::string_view field_at(std::span<const std::string> fields, std::size_t number) {
+  return number >= 1 && number <= fields.size() ? std::string_view(fields[number - 1])
+                                                : std::string_view();
+}
+
+std::optional<std::int64_t> integer_at(std::span<const std::string> fields,
+                                       std::size_t number) {
+  std::string_view text = field_at(fields, number);
+  if (model::form_of(text) != model::Form::kInteger) return std::nullopt;
+  return model::integer_value(text);
+}
+
+std::optional<double> real_at(std::span<const std::string> fields, std::size_t number) {
+  return number_of(field_at(fields, number));
+}
+
+// A number as messages show it: 6 significant digits, no trailing zeros.
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string subcase_words(std::int64_t number) {
+  return number == 0 ? std::string("the case control")
+                     : "subcase " + std::to_string(number);
+}
+
+// Component numbers (123, 0) as bits: component c is bit c - 1.
+unsigned components_of(std::string_view text) {
+  unsigned bits = 0;
+  for (char c : model::trimmed(text)) {
+    if (c >= '1' && c <= '6') bits |= 1u << (c - '1');
+  }
+  return bits;
+}
+
+std::string components_text(unsigned bits) {
+  std::string text;
+  for (int c = 0; c < 6; ++c) {
+    if (bits >> c & 1) text += static_cast<char>('1' + c);
+  }
+  return text;
+}
+
+std::string upper_word(std::string_view text) {
+  std::string word(model::trimmed(text));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word;
+}
+
+FreqForm freq_form(std::string_view name) {
+  if (name == "FREQ1") return FreqForm::kFreq1;
+  if (name == "FREQ2") return FreqForm::kFreq2;
+  if (name == "FREQ3") return FreqForm::kFreq3;
+  if (name == "FREQ4") return FreqForm::kFreq4;
+  if (name == "FREQ5") return FreqForm::kFreq5;
+  return FreqForm::kFreq;
+}
+
+}  // namespace
+
+struct ModalCheck::Context {
+  Context(const Subcase& of, bool frf, std::string words)
+      : subcase(of), frequency_response(frf), where(std::move(words)) {}
+  const Subcase& subcase;
+  bool frequency_response;
+  std::string where;  // "subcase 2"
+  const Eigen* eigen = nullptr;
+  std::int64_t eigen_id = 0;
+  std::vector<double> frequencies;  // the excitation, spelled out
+  std::optional<double> highest;    // its highest frequency
+  SubcaseFigures figures;
+};
+
+ModalCheck::ModalCheck(Profile profile, const Thresholds& thresholds)
+    : profile_(profile), thresholds_(thresholds) {}
+
+std::span<const std::string_view> ModalCheck::observed_entries() const {
+  return kObserved;
+}
+
+void ModalCheck::control_line(std::string_view line, bool case_control,
+                              model::PlaceSource& at) {
+  if (!case_control) {
+    // An APP statement: an older dialect, whose entries the model checks
+    // do not read; judged without them, every subcase would look undamped.
+    std::string_view text = model::trimmed(line_content(line));
+    const std::size_t word = std::min(text.find_first_of(" \t,"), text.size());
+    if (upper_word(text.substr(0, word)) == "APP") older_dialect_ = true;
+    return;
+  }
+  case_control_.read(line, [&] { return at.place(); });
+}
+
+void ModalCheck::entry(std::string_view name, std::span<const std::string> fields,
+                       const Place& at) {
+  const std::int64_t id = integer_at(fields, 1).value_or(0);
+  if (name == "EIGRL" || name == "EIGR") {
+    Eigen& eigen = eigen_[id];
+    eigen.eigr = name == "EIGR";
+    eigen.v1 = real_at(fields, eigen.eigr ? 3 : 2);
+    eigen.v2 = real_at(fields, eigen.eigr ? 4 : 3);
+    eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
+    eigen.at = at;
+  } else if (name.starts_with("FREQ")) {
+    Freq freq{std::string(name), freq_form(name), {}, {}, at};
+    freq.range = freq_range(freq.form, fields);
+    if (freq.form == FreqForm::kFreq1 || freq.form == FreqForm::kFreq2 ||
+        freq.form == FreqForm::kFreq) {
+      freq.fields.assign(fields.begin(), fields.end());
+    }
+    freqs_[id].push_back(std::move(freq));
+  } else if (name == "TABDMP1") {
+    damping_[id] = {damping_table_of(fields), at};
+  } else if (name.starts_with("TABLED")) {
+    tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
+  } else if (name == "RLOAD1" || name == "RLOAD2" || name == "TLOAD1" ||
+             name == "TLOAD2") {
+    DynamicLoad load{std::string(name),
+                     integer_at(fields, 2).value_or(0),
+                     std::string(field_at(fields, 3)),
+                     {fields.begin(), fields.end()},
+                     at};
+    dynamic_loads_[id].push_back(std::move(load));
+  } else if (name == "DLOAD") {
+    Dload& dload = dloads_[id];
+    dload.at = at;
+    for (std::size_t n = 4; n <= fields.size(); n += 2) {
+      if (std::optional<std::int64_t> load = integer_at(fields, n)) {
+        dload.loads.push_back(*load);
+      }
+    }
+  } else if (name == "TSTEP") {
+    Tstep& tstep = tsteps_[id];
+    tstep.at = at;
+    tstep.steps.clear();
+    for (std::size_t n = 2; n <= fields.size(); n += 8) {
+      std::optional<double> dt = real_at(fields, n + 1);
+      if (!dt) continue;
+      tstep.steps.emplace_back(integer_at(fields, n).value_or(1), *dt);
+    }
+  } else if (name == "PARAM") {
+    const std::string parameter = upper_word(field_at(fields, 1));
+    if (parameter == "KDAMP") bulk_damping_ = true;
+    if (parameter == "G" && real_at(fields, 2).value_or(0) != 0) bulk_damping_ = true;
+    // Rayleigh damping, in its real or imaginary part.
+    if ((parameter == "ALPHA1" || parameter == "ALPHA2") &&
+        (real_at(fields, 2).value_or(0) != 0 || real_at(fields, 3).value_or(0) != 0)) {
+      bulk_damping_ = true;
+    }
+  } else if (name.starts_with("CDAMP") || name == "CVISC") {
+    bulk_damping_ = true;  // a damper
+  } else if (name == "PELAS") {
+    if (real_at(fields, 3).value_or(0) != 0 || real_at(fields, 7).value_or(0) != 0)
+      bulk_damping_ = true;
+  } else if (name == "PCOMP" || name == "PCOMPG") {
+    if (real_at(fields, 7).value_or(0) != 0) bulk_damping_ = true;
+  } else if (name == "PBUSH") {
+    // Rows of a flag and six values, one a line: B (viscous) or GE.
+    for (std::size_t n = 2; n <= fields.size(); n += 8) {
+      const std::string flag = upper_word(field_at(fields, n));
+      if (flag != "B" && flag != "GE") continue;
+      for (std::size_t v = n + 1; v <= n + 6; ++v) {
+        if (real_at(fields, v).value_or(0) != 0) bulk_damping_ = true;
+      }
+    }
+  } else if (name.starts_with("MAT")) {
+    const std::size_t ge = name == "MAT1"   ? 8
+                           : name == "MAT2" ? 13
+                           : name == "MAT8" ? 17
+                                            : 30;
+    if (real_at(fields, ge).value_or(0) != 0) bulk_damping_ = true;
+  } else if (name == "CONM2") {
+    conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
+  } else if (name == "RBE2") {
+    Rbe2 rbe2{
+        id, integer_at(fields, 2).value_or(0), std::string(field_at(fields, 3)), {}, at};
+    for (std::size_t n = 4; n <= fields.size(); ++n) {
+      std::string_view text = field_at(fields, n);
+      if (text.empty()) continue;
+      // The grid points end where ALPHA, a real, or a word (THRU) starts.
+      if (model::form_of(text) != model::Form::kInteger) break;
+      rbe2.dependent.push_back(model::integer_value(text));
+    }
+    for (std::int64_t node : rbe2.dependent) {
+      dependents_.push_back({"RBE2", id, node, components_of(rbe2.components), at});
+    }
+    rbe2s_.push_back(std::move(rbe2));
+  } else if (name == "FORCE" || name == "MOMENT") {
+    // A direction N1, N2, N3 other than 0 drives that component (4 to 6
+    // for a moment), in the basic system when CID is 0 or blank.
+    std::optional<std::int64_t> node = integer_at(fields, 2);
+    if (!node) return;
+    Drive drive{std::string(name), *node, 0, true, at};
+    drive.directions_known = integer_at(fields, 3).value_or(0) == 0;
+    const bool scaled = real_at(fields, 4).value_or(0) != 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (scaled && real_at(fields, 5 + i).value_or(0) != 0)
+        drive.components |= 1u << (i + (name == "MOMENT" ? 3 : 0));
+    }
+    drives_[id].push_back(std::move(drive));
+  } else if (name == "DAREA") {
+    for (std::size_t n = 2; n <= fields.size(); n += 3) {
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) continue;
+      Drive drive{std::string(name), *node, 0, true, at};
+      if (real_at(fields, n + 2).value_or(0) != 0)
+        drive.components = components_of(field_at(fields, n + 1));
+      drives_[id].push_back(std::move(drive));
+    }
+  } else if (name == "SPC") {
+    for (std::size_t n = 2; n <= fields.size(); n += 3) {
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) continue;
+      constraints_[id].push_back(
+          {std::string(name), *node, *node, components_of(field_at(fields, n + 1)), at});
+    }
+  } else if (name == "SPC1") {
+    // Grid points one by one, or FIRST THRU LAST: each kept as a range.
+    const unsigned components = components_of(field_at(fields, 2));
+    std::vector<std::int64_t> points;
+    for (std::size_t n = 3; n <= fields.size(); ++n) {
+      if (upper_word(field_at(fields, n)) == "THRU" && !points.empty()) {
+        std::optional<std::int64_t> last = integer_at(fields, n + 1);
+        if (!last) break;
+        constraints_[id].push_back({"SPC1", points.back(), *last, components, at});
+        points.pop_back();
+        ++n;
+        continue;
+      }
+      if (std::optional<std::int64_t> point = integer_at(fields, n))
+        points.push_back(*point);
+    }
+    for (std::int64_t point : points)
+      constraints_[id].push_back({"SPC1", point, point, components, at});
+  } else if (name == "SPCADD") {
+    for (std::size_t n = 2; n <= fields.size(); ++n) {
+      if (std::optional<std::int64_t> set = integer_at(fields, n))
+        spcadds_[id].push_back(*set);
+    }
+  } else if (name == "RBE3") {
+    // After the word UM: pairs of a grid point and its dependent components,
+    // up to the word ALPHA (or any other word).
+    std::size_t n = 4;
+    while (n <= fields.size() && upper_word(field_at(fields, n)) != "UM") ++n;
+    for (++n; n <= fields.size(); n += 2) {
+      std::string_view text = model::trimmed(field_at(fields, n));
+      if (text.empty()) continue;
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) break;
+      dependents_.push_back(
+          {std::string(name), id, *node, components_of(field_at(fields, n + 1)), at});
+    }
+  } else if (name == "MPCADD") {
+    for (std::size_t n = 2; n <= fields.size(); ++n) {
+      if (std::optional<std::int64_t> set = integer_at(fields, n))
+        mpcadds_[id].push_back(*set);
+    }
+  } else if (name == "RBAR" || name == "RROD") {
+    // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
+    // RROD fields 4 and 5).
+    const std::size_t cma = name == "RBAR" ? 6 : 4;
+    for (std::size_t end = 0; end < 2; ++end) {
+      std::optional<std::int64_t> node = integer_at(fields, 2 + end);
+      const unsigned components = components_of(field_at(fields, cma + end));
+      if (node && components != 0)
+        dependents_.push_back({std::string(name), id, *node, components, at});
+    }
+  } else if (name == "MPC") {
+    // The first point of an MPC is the dependent one.
+    if (std::optional<std::int64_t> node = integer_at(fields, 2))
+      dependents_.push_back(
+          {std::string(name), id, *node, components_of(field_at(fields, 3)), at});
+  }
+}
+
+void ModalCheck::report(Severity severity, std::string_view kind, const Place& at,
+                        std::string_view entry, std::string message, std::int64_t id,
+                        bool has_id) {
+  ModelFinding finding;
+  finding.level = severity;
+  finding.kind = kind;
+  finding.at = at;
+  finding.entry = entry;
+  finding.message = message;
+  finding.has_id = has_id;
+  finding.id = id;
+  if (severity != Severity::kNote) ++errors_and_warnings_;
+  sink_->found(finding);
+}
+
+std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
+  sink_ = &sink;
+  // The profile says which run this is; a subcase selects its set.
+  const bool frequency_response = profile_ == Profile::kFrequencyResponse;
+  std::vector<Subcase> modal;
+  for (const Subcase& subcase : case_control_.subcases()) {
+    if (subcase.selects[frequency_response ? kFrequency : kTstep])
+      modal.push_back(subcase);
+  }
+  if (modal.empty() || older_dialect_) return 0;
+  check_rigid_elements();
+  for (const Subcase& subcase : modal) check_subcase(subcase, frequency_response);
+  return errors_and_warnings_;
+}
+
+std::vector<double> ModalCheck::frequencies_of(std::int64_t set) const {
+  std::vector<double> result;
+  auto found = freqs_.find(set);
+  if (found == freqs_.end()) return result;
+  for (const Freq& freq : found->second) {
+    const std::span<const std::string> fields = freq.fields;
+    switch (freq.form) {
+      case FreqForm::kFreq:
+        for (std::size_t n = 2; n <= fields.size(); ++n) {
+          if (std::optional<double> f = number_of(fields[n - 1])) result.push_back(*f);
+        }
+        break;
+      case FreqForm::kFreq1: {
+        if (!freq.range.valid) break;
+        const double f1 = real_at(fields, 2).value_or(0);
+        const double df = real_at(fields, 3).value_or(0);
+        const auto steps = static_cast<std::size_t>(real_at(fields, 4).value_or(1));
+        for (std::size_t i = 0; i <= steps; ++i) {
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+            i = steps - kMostFrequencies / 2;
+          result.push_back(f1 + static_cast<double>(i) * df);
+        }
+        break;
+      }
+      case FreqForm::kFreq2: {
+        if (!freq.range.valid) break;
+        const double f1 = real_at(fields, 2).value_or(0);
+        const double f2 = real_at(fields, 3).value_or(0);
+        const auto steps =
+            static_cast<std::size_t>(std::max(1.0, real_at(fields, 4).value_or(1)));
+        const double ratio = std::log(f2 / f1) / static_cast<double>(steps);
+        for (std::size_t i = 0; i <= steps; ++i) {
+          if (i == kMostFrequencies / 2 && steps > kMostFrequencies)
+            i = steps - kMostFrequencies / 2;
+          result.push_back(f1 * std::exp(ratio * static_cast<double>(i)));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+std::vector<const ModalCheck::DynamicLoad*> ModalCheck::loads_of(std::int64_t set) const {
+  std::vector<const DynamicLoad*> result;
+  auto add = [&](std::int64_t id) {
+    auto found = dynamic_loads_.find(id);
+    if (found == dynamic_loads_.end()) return;
+    for (const DynamicLoad& load : found->second) result.push_back(&load);
+  };
+  auto dload = dloads_.find(set);
+  if (dload != dloads_.end()) {
+    for (std::int64_t id : dload->second.loads) add(id);
+  } else {
+    add(set);
+  }
+  return result;
+}
+
+void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) {
+  Context context(subcase, frequency_response, subcase_words(subcase.number));
+  context.figures.subcase = subcase.number;
+  context.figures.frequency_response = frequency_response;
+  if (const auto& method = subcase.selects[kMethod]) {
+    auto found = eigen_.find(method->id);
+    if (found != eigen_.end()) {
+      context.eigen = &found->second;
+      context.eigen_id = method->id;
+      if (context.eigen->v1) {
+        context.figures.has_v1 = true;
+        context.figures.v1 = *context.eigen->v1;
+      }
+      if (context.eigen->v2) {
+        context.figures.has_v2 = true;
+        context.figures.v2 = *context.eigen->v2;
+      }
+    }
+  }
+  if (frequency_response) {
+    const std::int64_t set = subcase.selects[kFrequency]->id;
+    context.frequencies = frequencies_of(set);
+    auto found = freqs_.find(set);
+    if (found != freqs_.end()) {
+      for (const Freq& freq : found->second) {
+        if (!freq.range.highest) continue;
+        context.highest =
+            std::max(context.highest.value_or(*freq.range.highest), *freq.range.highest);
+      }
+    }
+    if (context.highest) {
+      context.figures.has_highest_frequency = true;
+      context.figures.highest_frequency = *context.highest;
+    }
+    check_modes(context);
+  }
+  check_rigid_mode(context);
+  check_point_mass(context);
+  check_exclusive_sets(context);
+  check_damping(context);
+  if (frequency_response) {
+    const auto& sdamping = subcase.selects[kSdamping];
+    auto damping = sdamping ? damping_.find(sdamping->id) : damping_.end();
+    if (damping != damping_.end())
+      check_resolution(context, &damping->second.table, sdamping->id);
+    check_load_tables(context);
+  } else {
+    check_time_step(context);
+  }
+  figures_.push_back(context.figures);
+}
+
+// Rule: the modes reach past the excitation.
+void ModalCheck::check_modes(Context& context) {
+  const Eigen* eigen = context.eigen;
+  if (eigen == nullptr) return;
+  const std::string name = eigen->eigr ? "EIGR" : "EIGRL";
+  const std::string top = eigen->eigr ? "F2" : "V2";
+  const std::string head =
+      context.where + ": " + name + ' ' + std::to_string(context.eigen_id) + ' ';
+  if (!eigen->v2) {
+    if (eigen->nd && context.highest) {
+      report(Severity::kNote, "modal_modes", eigen->at, name,
+             head + "asks for " + std::to_string(*eigen->nd) + " modes and no " + top +
+                 ": whether they reach the highest excitation frequency, " +
+                 shown(*context.highest) + " Hz, is known only after the run; give " +
+                 top + " = " + shown(thresholds_.modes_factor * *context.highest) +
+                 " to be sure",
+             context.eigen_id, true);
+    }
+    return;
+  }
+  if (!context.highest) return;
+  const double v2 = *eigen->v2, highest = *context.highest;
+  const double wanted = thresholds_.modes_factor * highest;
+  if (v2 < highest) {
+    report(Severity::kError, "modal_modes", eigen->at, name,
+           head + top + " = " + shown(v2) +
+               " Hz is below the highest excitation frequency, " + shown(highest) +
+               " Hz: the response above " + shown(v2) + " Hz has no modes; raise " + top +
+               " to " + shown(wanted) + " Hz at least",
+           context.eigen_id, true);
+  } else if (v2 < wanted) {
+    report(Severity::kWarning, "modal_modes", eigen->at, name,
+           head + top + " = " + shown(v2) + " Hz is below " +
+               shown(thresholds_.modes_factor) +
+               " times the highest excitation frequency, " + shown(highest) +
+               " Hz: modes above the excitation are missing from the response; raise " +
+               top + " to " + shown(wanted) + " Hz",
+           context.eigen_id, true);
+  }
+}
+
+const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
+                                                std::vector<const Drive*>* drives) const {
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return nullptr;
+  // The loads of the excitation sets of the selected dynamic loads.
+  std::vector<const Drive*> driven;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    auto found = drives_.find(load->excite);
+    if (found == drives_.end()) continue;
+    for (const Drive& drive : found->second) {
+      if (std::find(driven.begin(), driven.end(), &drive) == driven.end())
+        driven.push_back(&drive);
+    }
+  }
+  for (const Conm2& conm2 : conm2s_) {
+    const bool loaded =
+        std::any_of(driven.begin(), driven.end(),
+                    [&](const Drive* drive) { return drive->node == conm2.node; });
+    if (!loaded) continue;
+    const bool linked = std::any_of(rbe2s_.begin(), rbe2s_.end(), [&](const Rbe2& rbe2) {
+      return rbe2.independent == conm2.node ||
+             std::find(rbe2.dependent.begin(), rbe2.dependent.end(), conm2.node) !=
+                 rbe2.dependent.end();
+    });
+    if (!linked) continue;
+    if (drives != nullptr) {
+      for (const Drive* drive : driven) {
+        if (drive->node == conm2.node) drives->push_back(drive);
+      }
+    }
+    return &conm2;
+  }
+  return nullptr;
+}
+
+std::vector<const ModalCheck::Constraint*> ModalCheck::constraints_of(
+    std::int64_t set) const {
+  std::vector<const Constraint*> result;
+  std::vector<std::int64_t> sets = {set};
+  auto added = spcadds_.find(set);
+  if (added != spcadds_.end()) sets = added->second;
+  for (std::int64_t each : sets) {
+    auto found = constraints_.find(each);
+    if (found == constraints_.end()) continue;
+    for (const Constraint& constraint : found->second) result.push_back(&constraint);
+  }
+  return result;
+}
+
+std::vector<const ModalCheck::Held*> ModalCheck::dependents_of(
+    const Context& context) const {
+  // The MPC sets the subcase selects, MPCADD followed.
+  std::vector<std::int64_t> sets;
+  if (const auto& mpc = context.subcase.selects[kMpc]) {
+    auto added = mpcadds_.find(mpc->id);
+    sets = added != mpcadds_.end() ? added->second : std::vector<std::int64_t>{mpc->id};
+  }
+  std::vector<const Held*> result;
+  for (const Held& dependent : dependents_) {
+    if (dependent.name == "MPC" &&
+        std::find(sets.begin(), sets.end(), dependent.id) == sets.end()) {
+      continue;
+    }
+    result.push_back(&dependent);
+  }
+  return result;
+}
+
+// Rule: a degree of freedom is dependent in one rigid element at most.
+void ModalCheck::check_rigid_elements() {
+  std::map<std::int64_t, std::vector<const Held*>> by_node;
+  for (const Held& dependent : dependents_) {
+    if (dependent.name == "MPC") continue;
+    std::vector<const Held*>& earlier = by_node[dependent.node];
+    for (const Held* first : earlier) {
+      const Components both = first->components & dependent.components;
+      if (both == 0) continue;
+      report(Severity::kError, "modal_dof_sets", dependent.at, dependent.name,
+             dependent.name + ' ' + std::to_string(dependent.id) + " makes grid point " +
+                 std::to_string(dependent.node) + " dependent in " +
+                 components_text(both) + ", which " + first->name + ' ' +
+                 std::to_string(first->id) + " (line " + std::to_string(first->at.line) +
+                 ") already makes dependent: a degree of freedom can be dependent once "
+                 "only, and the solver stops at input; take " +
+                 components_text(both) + " out of one of them",
+             dependent.node, true);
+      break;
+    }
+    earlier.push_back(&dependent);
+  }
+}
+
+// Rule: a degree of freedom that an MPC of the subcase makes dependent is
+// dependent nowhere else, and the subcase's SPC set holds no dependent
+// degree of freedom.
+void ModalCheck::check_exclusive_sets(Context& context) {
+  std::map<std::int64_t, std::vector<const Held*>> by_node;
+  for (const Held* dependent : dependents_of(context)) {
+    std::vector<const Held*>& earlier = by_node[dependent->node];
+    if (dependent->name == "MPC") {
+      for (const Held* first : earlier) {
+        const Components both = first->components & dependent->components;
+        if (both == 0) continue;
+        report(
+            Severity::kError, "modal_dof_sets", dependent->at, "MPC",
+            context.where + ": MPC " + std::to_string(dependent->id) +
+                " makes grid point " + std::to_string(dependent->node) +
+                " dependent in " + components_text(both) + ", which " + first->name +
+                ' ' + std::to_string(first->id) + " (line " +
+                std::to_string(first->at.line) +
+                ") already makes dependent: a degree of freedom can be dependent once "
+                "only, and the solver stops at input; make another of the MPC's points "
+                "its dependent one",
+            dependent->node, true);
+        break;
+      }
+    }
+    earlier.push_back(dependent);
+  }
+  const auto& spc = context.subcase.selects[kSpc];
+  if (!spc) return;
+  for (const Constraint* constraint : constraints_of(spc->id)) {
+    if (constraint->components == 0) continue;
+    for (auto at = by_node.lower_bound(constraint->first);
+         at != by_node.end() && at->first <= constraint->last; ++at) {
+      for (const Held* dependent : at->second) {
+        const Components both = constraint->components & dependent->components;
+        if (both == 0) continue;
+        report(
+            Severity::kError, "modal_dof_sets", constraint->at, constraint->name,
+            context.where + ": this " + constraint->name + " holds grid point " +
+                std::to_string(at->first) + " in " + components_text(both) + ", which " +
+                dependent->name + ' ' + std::to_string(dependent->id) + " (line " +
+                std::to_string(dependent->at.line) +
+                ") makes dependent: a degree of freedom cannot be both, and the solver "
+                "stops at input; take " +
+                components_text(both) + " out of the " + constraint->name +
+                " (the rigid element moves the point)",
+            at->first, true);
+        break;
+      }
+    }
+  }
+}
+
+// Rule: the point mass's load, link and constraints agree: the load drives
+// the structure through the RBE2, and the SPC holds only what is left.
+void ModalCheck::check_point_mass(Context& context) {
+  std::vector<const Drive*> drives;
+  const Conm2* mass = point_mass(context, &drives);
+  if (mass == nullptr) return;
+  const std::int64_t node = mass->node;
+  Components linked = 0;
+  for (const Rbe2& rbe2 : rbe2s_) {
+    if (rbe2.independent == node) linked |= components_of(rbe2.components);
+  }
+  Components held = 0;
+  std::vector<const Constraint*> holding;
+  if (const auto& spc = context.subcase.selects[kSpc]) {
+    for (const Constraint* constraint : constraints_of(spc->id)) {
+      if (constraint->first > node || node > constraint->last) continue;
+      if (constraint->components == 0) continue;
+      held |= constraint->components;
+      holding.push_back(constraint);
+    }
+  }
+  Components driven = 0;
+  const std::string head = context.where + ": the point mass on node " +
+                           std::to_string(node) + " (CONM2 " + std::to_string(mass->id) +
+                           ")";
+  for (const Drive* drive : drives) {
+    if (!drive->directions_known) continue;
+    driven |= drive->components;
+    for (const Constraint* constraint : holding) {
+      const Components both = drive->components & constraint->components;
+      if (both == 0) continue;
+      report(Severity::kError, "modal_point_mass", constraint->at, constraint->name,
+             head + " is loaded in " + components_text(both) + " by the " + drive->name +
+                 " at line " + std::to_string(drive->at.line) + ", and this " +
+                 constraint->name +
+                 " holds it there: the base motion is held fixed; take " +
+                 components_text(both) + " out of the constraint on node " +
+                 std::to_string(node),
+             node, true);
+    }
+    const Components loose = drive->components & ~linked & ~held;
+    if (loose != 0) {
+      report(Severity::kError, "modal_point_mass", drive->at, drive->name,
+             head + " is loaded in " + components_text(loose) + " by this " +
+                 drive->name + ", which no RBE2 from it links" +
+                 (linked != 0 ? " (they link " + components_text(linked) + ")" : "") +
+                 ": the load moves the mass, not the structure; add " +
+                 components_text(loose) + " to the RBE2's CM",
+             node, true);
+    }
+  }
+  const Components free = 7u & ~linked & ~held & ~driven;
+  if (free != 0) {
+    report(Severity::kWarning, "modal_point_mass", mass->at, "CONM2",
+           head + " is neither linked, constrained nor loaded in " +
+               components_text(free) +
+               ": the whole model is free to move that way; link it with the RBE2 or "
+               "hold it with the SPC",
+           node, true);
+  }
+  for (const Held* dependent_of_subcase : dependents_of(context)) {
+    const Held& dependent = *dependent_of_subcase;
+    if (dependent.node != node || dependent.components == 0) continue;
+    report(Severity::kError, "modal_point_mass", dependent.at, dependent.name,
+           head + " is made dependent in " + components_text(dependent.components) +
+               " by " + dependent.name + ' ' + std::to_string(dependent.id) +
+               ", beside the RBE2 from it: a dependent point cannot carry the base "
+               "motion; take the mass node out of the " +
+               dependent.name,
+           node, true);
+  }
+}
+
+// Rule: the rigid-body mode of a point mass linked by an RBE2 and loaded
+// (the large-mass method) is kept.
+void ModalCheck::check_rigid_mode(Context& context) {
+  const Eigen* eigen = context.eigen;
+  if (eigen == nullptr || !eigen->v1 || *eigen->v1 < 0) return;
+  const Conm2* mass = point_mass(context);
+  if (mass == nullptr) return;
+  const std::string name = eigen->eigr ? "EIGR" : "EIGRL";
+  const std::string low = eigen->eigr ? "F1" : "V1";
+  const std::string head =
+      context.where + ": " + name + ' ' + std::to_string(context.eigen_id) + ' ' + low +
+      " = " + shown(*eigen->v1) + " Hz, and the point mass on node " +
+      std::to_string(mass->node) + " (CONM2 " + std::to_string(mass->id) +
+      ") is linked by an RBE2 and loaded: ";
+  if (*eigen->v1 > 0) {
+    report(Severity::kError, "modal_rigid_mode", eigen->at, name,
+           head +
+               "its rigid-body mode at 0 Hz, which carries the base motion, is left "
+               "out; leave " +
+               low + " blank or below 0",
+           context.eigen_id, true);
+  } else {
+    report(Severity::kWarning, "modal_rigid_mode", eigen->at, name,
+           head + "a rigid-body root computed slightly below 0 is dropped; leave " + low +
+               " blank or below 0",
+           context.eigen_id, true);
+  }
+}
+
+// Rule: the modes are damped, by a damping table that covers them.
+void ModalCheck::check_damping(Context& context) {
+  const Subcase& subcase = context.subcase;
+  const auto& sdamping = subcase.selects[kSdamping];
+  if (!sdamping) {
+    if (subcase.damping_parameter || bulk_damping_) return;
+    const auto& command =
+        subcase.selects[context.frequency_response ? kFrequency : kTstep];
+    const Place at = subcase.number != 0 ? subcase.at : command->at;
+    report(
+        Severity::kWarning, "modal_damping", at, {},
+        context.where +
+            ": no SDAMPING, and no PARAM,G, KDAMP, ALPHA1 or ALPHA2, GE or damper: the "
+            "resonances are undamped and their peaks unbounded; select a TABDMP1 with "
+            "SDAMPING",
+        subcase.number, subcase.number != 0);
+    return;
+  }
+  auto found = damping_.find(sdamping->id);
+  if (found == damping_.end()) return;  // the reference checks say so
+  const DampingTable& table = found->second.table;
+  const Place& at = found->second.at;
+  const std::string head = context.where + ": TABDMP1 " + std::to_string(sdamping->id);
+  if (table.type == DampingTable::Type::kOther) {
+    report(Severity::kError, "modal_damping", at, "TABDMP1",
+           head + " TYPE = \"" + table.type_text +
+               "\" is not G, CRIT or Q: the solver stops; write G, CRIT, Q or leave it "
+               "blank (G)",
+           sdamping->id, true);
+    return;
+  }
+  if (table.points.x.empty()) return;
+  // The range the modes take their damping from: V1 (or 0) to V2, or to
+  // the highest excitation frequency where V2 is not given.
+  const double low =
+      context.eigen && context.eigen->v1 ? std::max(0.0, *context.eigen->v1) : 0.0;
+  std::optional<double> high;
+  if (context.eigen && context.eigen->v2) high = *context.eigen->v2;
+  if (context.highest) high = std::max(high.value_or(0.0), *context.highest);
+  if (!high || *high <= low) return;
+  // Piecewise linear: its extremes are at the range's ends and at the
+  // points inside it.
+  std::vector<double> at_x = {low, *high};
+  for (double x : table.points.x) {
+    if (x > low && x < *high) at_x.push_back(x);
+  }
+  // Values written to a few digits land a hair below 0 where the table
+  // runs to 0 at its end: below 0 means below a thousandth of its largest.
+  double largest = 0;
+  for (double y : table.points.y) largest = std::max(largest, std::fabs(y));
+  const double tolerance = 1e-3 * largest;
+  double least = 0, most = 0;
+  bool first = true, negative = false, extrapolated = false;
+  double negative_at = 0;
+  for (double x : at_x) {
+    const Lookup value = table.at(x);
+    const double zeta = table.critical(value.value);
+    if (first || zeta < least) least = zeta;
+    if (first || zeta > most) most = zeta;
+    first = false;
+    if (value.value < -tolerance && !negative) {
+      negative = true;
+      negative_at = x;
+    }
+    // An end that slopes is extrapolated along its slope; a flat one is
+    // held, which is what the table means.
+    if (value.outside &&
+        value.value != (x < table.points.x.front() ? table.points.y.front()
+                                                   : table.points.y.back())) {
+      extrapolated = true;
+    }
+  }
+  context.figures.has_damping = true;
+  context.figures.damping_low = least;
+  context.figures.damping_high = most;
+  const std::string range = shown(low) + " to " + shown(*high) + " Hz";
+  if (negative) {
+    report(Severity::kError, "modal_damping", at, "TABDMP1",
+           head + " is negative at " + shown(negative_at) +
+               " Hz, inside the modes' range " + range +
+               " (the solver extrapolates from the table's end points): a negative "
+               "damping feeds energy in; add points so that it stays at 0 or above",
+           sdamping->id, true);
+  } else if (extrapolated) {
+    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+           head + " covers " + shown(table.points.x.front()) + " to " +
+               shown(table.points.x.back()) + " Hz and the modes' range is " + range +
+               ": the solver extrapolates its sloped end; extend the table to " + range,
+           sdamping->id, true);
+  }
+  if (most > thresholds_.max_damping) {
+    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+           head + " reaches " + shown(100 * most) + " % of critical damping in " + range +
+               ", above " + shown(100 * thresholds_.max_damping) +
+               " %: check its TYPE (G is twice the critical fraction, Q its inverse "
+               "halved) and its values",
+           sdamping->id, true);
+  }
+}
+
+// Rule: evenly or logarithmically spaced excitation frequencies resolve
+// each resonance's half-power band, 2ζf wide.
+void ModalCheck::check_resolution(Context& context, const DampingTable* damping,
+                                  std::int64_t damping_id) {
+  if (damping == nullptr || damping->type == DampingTable::Type::kOther ||
+      damping->points.x.empty() || context.frequencies.size() < 2) {
+    return;
+  }
+  const std::int64_t set = context.subcase.selects[kFrequency]->id;
+  auto found = freqs_.find(set);
+  if (found == freqs_.end()) return;
+  const Freq* first = nullptr;
+  for (const Freq& freq : found->second) {
+    if (freq.range.at_modes) return;  // FREQ3, FREQ4, FREQ5 place points at the modes
+    if (first == nullptr) first = &freq;
+  }
+  // The highest frequency below which the points are too far apart, and
+  // the damping there.
+  const std::vector<double>& f = context.frequencies;
+  std::optional<double> short_below;
+  double zeta_there = 0;
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    const double gap = f[i] - f[i - 1];
+    const double middle = (f[i] + f[i - 1]) / 2;
+    const double zeta = damping->critical(damping->at(middle).value);
+    if (gap <= 0 || zeta <= 0) continue;
+    // A band 2ζf wide holds 2ζf/gap + 1 points when one falls on its edge.
+    if (2 * zeta * middle / gap + 1 < thresholds_.band_points) {
+      short_below = f[i];
+      zeta_there = zeta;
+    }
+  }
+  if (!short_below) return;
+  // A peak halfway between two points (band_points - 1 gaps to the band)
+  // is read short by this much.
+  const double gaps = thresholds_.band_points - 1;
+  const std::string miss =
+      gaps > 0
+          ? shown(std::round(100 * (1 - 1 / std::sqrt(1 + 1 / (gaps * gaps))))) + " %"
+          : "more";
+  const std::int64_t id = integer_at(first->fields, 1).value_or(set);
+  // Where the modes lie is known only after the run, and an evenly spaced
+  // set is always coarse at its low end: a note, not a warning.
+  report(Severity::kNote, "modal_resolution", first->at, first->name,
+         context.where + ": FREQUENCY set " + std::to_string(set) +
+             " spaces its frequencies evenly or logarithmically, and below " +
+             shown(*short_below) + " Hz the half-power band of a resonance (2 x " +
+             shown(zeta_there) + " x f wide, from TABDMP1 " + std::to_string(damping_id) +
+             ") holds fewer than " + shown(thresholds_.band_points) +
+             " of them: a peak there may be read short by up to " + miss +
+             "; add a FREQ4 " + std::to_string(set) + " with FSPD = " + shown(zeta_there),
+         id, true);
+}
+
+// Rule: the load tables excite at the excitation frequencies.
+void ModalCheck::check_load_tables(Context& context) {
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    if (load->name != "RLOAD1" && load->name != "RLOAD2") continue;
+    const bool first_form = load->name == "RLOAD1";
+    const std::int64_t id = integer_at(load->fields, 1).value_or(0);
+    const std::string head = context.where + ": " + load->name + ' ' + std::to_string(id);
+    // RLOAD1: TC and TD (fields 5, 6); RLOAD2: TB (field 5). An integer is
+    // a table; a real a constant value.
+    std::vector<std::size_t> numbers = {5};
+    if (first_form) numbers.push_back(6);
+    std::vector<const Table*> tables;
+    bool constant = false, any = false, unknown = false;
+    for (std::size_t n : numbers) {
+      std::string_view text = field_at(load->fields, n);
+      const model::Form form = model::form_of(text);
+      if (form == model::Form::kInteger && model::integer_value(text) > 0) {
+        any = true;
+        auto found = tables_.find(model::integer_value(text));
+        if (found != tables_.end() && found->second.table.valid()) {
+          tables.push_back(&found->second);
+        } else {
+          unknown = true;  // the reference checks report a table missing
+        }
+      } else if (form == model::Form::kReal && model::real_value(text) != 0) {
+        any = constant = true;
+      }
+    }
+    if (!any) {
+      report(Severity::kError, "modal_load_table", load->at, load->name,
+             head + (first_form ? " has TC and TD blank or 0" : " has TB blank or 0") +
+                 ": the load is zero at every frequency; name a TABLED1 to TABLED4",
+             id, true);
+      continue;
+    }
+    if (context.frequencies.empty()) continue;
+    const double low = context.frequencies.front(), high = context.frequencies.back();
+    bool nonzero = constant || unknown;
+    for (const Table* table : tables) {
+      std::size_t outside = 0;
+      const Points& points = table->table.points;
+      for (double f : context.frequencies) {
+        const Lookup value = table->table.at(f);
+        if (value.value != 0) nonzero = true;
+        // A flat end is held as it is; a sloped one is extrapolated.
+        if (value.outside &&
+            value.value !=
+                (f < table->table.first_x() ? points.y.front() : points.y.back())) {
+          ++outside;
+        }
+      }
+      if (outside > 0) {
+        const std::int64_t tid = table->id;
+        report(Severity::kWarning, "modal_load_table", table->at, table->name,
+               head + ": " + table->name + ' ' + std::to_string(tid) + " covers " +
+                   shown(table->table.first_x()) + " to " + shown(table->table.last_x()) +
+                   " Hz and the excitation runs from " + shown(low) + " to " +
+                   shown(high) + " Hz: at " + std::to_string(outside) + " of the " +
+                   std::to_string(context.frequencies.size()) +
+                   " excitation frequencies the solver extrapolates its sloped end; "
+                   "extend the table to " +
+                   shown(low) + " to " + shown(high) + " Hz",
+               tid, true);
+      }
+    }
+    if (!nonzero) {
+      std::string names;
+      for (const Table* table : tables) {
+        if (!names.empty()) names += " and ";
+        names += table->name + ' ' + std::to_string(table->id);
+      }
+      report(Severity::kError, "modal_load_table", load->at, load->name,
+             head + ": " + names + (tables.size() > 1 ? " are" : " is") +
+                 " zero at every excitation frequency (" + shown(low) + " to " +
+                 shown(high) +
+                 " Hz): there is no excitation; give the table values there",
+             id, true);
+    }
+  }
+}
+
+// Rule: the time step resolves the highest mode, and the run outlasts the
+// load.
+void ModalCheck::check_time_step(Context& context) {
+  const auto& selected = context.subcase.selects[kTstep];
+  auto found = tsteps_.find(selected->id);
+  if (found == tsteps_.end()) return;
+  const Tstep& tstep = found->second;
+  double duration = 0, largest = 0;
+  for (const auto& [count, dt] : tstep.steps) {
+    duration += static_cast<double>(count) * dt;
+    largest = std::max(largest, dt);
+  }
+  if (largest <= 0) return;
+  context.figures.has_time_step = true;
+  context.figures.time_step = largest;
+  context.figures.duration = duration;
+  const std::string head = context.where + ": TSTEP " + std::to_string(selected->id);
+  if (context.eigen && context.eigen->v2 && *context.eigen->v2 > 0) {
+    const double v2 = *context.eigen->v2;
+    const double wanted = 1 / (thresholds_.steps_per_period * v2);
+    if (largest > wanted * (1 + 1e-9)) {
+      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+             head + " DT = " + shown(largest) + " s gives " + shown(1 / (largest * v2)) +
+                 " steps per period of the highest mode kept (" +
+                 (context.eigen->eigr ? "F2" : "V2") + " = " + shown(v2) +
+                 " Hz), fewer than " + shown(thresholds_.steps_per_period) +
+                 ": its response is lost between steps; take DT = " + shown(wanted) +
+                 " s or less",
+             selected->id, true);
+    }
+  }
+  const auto& dload = context.subcase.selects[kDload];
+  if (!dload) return;
+  for (const DynamicLoad* load : loads_of(dload->id)) {
+    const std::int64_t id = integer_at(load->fields, 1).value_or(0);
+    const double delay = number_of(load->delay).value_or(0) *
+                         (model::form_of(load->delay) == model::Form::kReal ? 1 : 0);
+    const std::string load_words = load->name + ' ' + std::to_string(id);
+    if (load->name == "TLOAD2") {
+      const double t2 = real_at(load->fields, 6).value_or(0) + delay;
+      if (t2 > duration) {
+        report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+               head + " ends at " + shown(duration) + " s, before " + load_words +
+                   " ends at T2 = " + shown(t2) + " s: lengthen the run to " + shown(t2) +
+                   " s at least",
+               selected->id, true);
+      }
+      continue;
+    }
+    if (load->name != "TLOAD1") continue;
+    std::optional<std::int64_t> tid = integer_at(load->fields, 5);
+    if (!tid) continue;
+    auto table_found = tables_.find(*tid);
+    if (table_found == tables_.end()) continue;
+    const Table& table = table_found->second;
+    if (!table.table.valid() || table.table.form == 4) continue;
+    const double end = table.table.last_x() + delay;
+    const std::string table_words = table.name + ' ' + std::to_string(*tid);
+    if (end > duration) {
+      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+             head + " ends at " + shown(duration) + " s, before the load of " +
+                 load_words + " (" + table_words + ") ends at " + shown(end) +
+                 " s: lengthen the run to " + shown(end) + " s at least",
+             selected->id, true);
+    } else {
+      const double last = table.table.points.y.back();
+      if (last != 0 && duration > end) {
+        report(Severity::kWarning, "modal_time_step", table.at, table.name,
+               head + " runs to " + shown(duration) + " s, past the last point of " +
+                   table_words + " at " + shown(end) + " s, where the load of " +
+                   load_words + " is " + shown(last) +
+                   ", not 0: the solver extrapolates it; end the table with a point at 0 "
+                   "or extend it to the run's end",
+               *tid, true);
+      }
+    }
+    // The shortest interval of the table, against the time step.
+    const std::vector<double>& x = table.table.points.x;
+    double shortest = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+      const double interval =
+          (x[i] - x[i - 1]) * (table.table.form == 3 ? table.table.x2 : 1);
+      if (interval > 0 && (shortest == 0 || interval < shortest)) shortest = interval;
+    }
+    if (shortest > 0 && shortest < largest * (1 - 1e-9)) {
+      report(Severity::kWarning, "modal_time_step", table.at, table.name,
+             head + " DT = " + shown(largest) +
+                 " s is longer than the shortest interval of " + table_words + ", " +
+                 shown(shortest) + " s (load of " + load_words +
+                 "): the load's shape is lost between steps; take DT = " +
+                 shown(shortest) + " s or less",
+             *tid, true);
+    }
+  }
+}
+
+}  // namespace torvex::modal

@@ -1,0 +1,43 @@
+// What the model checks hand to a later check that reads a few entries
+// itself: the control lines before the bulk data, and the fields of each
+// entry it names once the entry is complete. The reading stays the model
+// checks' own; an observer only receives.
+#ifndef TORVEX_MODEL_ENTRY_OBSERVER_H_
+#define TORVEX_MODEL_ENTRY_OBSERVER_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "checker/findings.h"
+#include "console/place.h"
+
+namespace torvex::model {
+
+class FindingSink;
+class PlaceSource;
+
+class EntryObserver {
+ public:
+  virtual ~EntryObserver() = default;
+  /// The entries whose fields are handed over, as the table of entries
+  /// names them (PARAM too, which the table only knows).
+  virtual std::span<const std::string_view> observed_entries() const = 0;
+  /// A line of the executive or the case control (case_control true once
+  /// CEND is read), in deck order; at gives its place when asked.
+  virtual void control_line(std::string_view line, bool case_control,
+                            PlaceSource& at) = 0;
+  /// An observed entry, complete: its name as the table spells it, its
+  /// data fields from field 1 on (without the blanks around them), the
+  /// place of its first line.
+  virtual void entry(std::string_view name, std::span<const std::string> fields,
+                     const Place& at) = 0;
+  /// The deck has been read: the findings go to sink. Returns the errors
+  /// and warnings among them.
+  virtual std::uint64_t finish(FindingSink& sink) = 0;
+};
+
+}  // namespace torvex::model
+
+#endif  // TORVEX_MODEL_ENTRY_OBSERVER_H_
