@@ -1,0 +1,103 @@
+#include "mass/mass_check.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "model/field_forms.h"
+
+namespace torvex::mass {
+namespace {
+
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string_view StringFields::text(std::size_t number) const {
+  return number >= 1 && number <= fields_.size() ? model::trimmed(fields_[number - 1])
+                                                 : std::string_view();
+}
+
+std::optional<std::int64_t> StringFields::integer(std::size_t number) const {
+  const std::string_view value = text(number);
+  if (model::form_of(value) != model::Form::kInteger) return std::nullopt;
+  return model::integer_value(value);
+}
+
+std::optional<double> StringFields::real(std::size_t number) const {
+  const std::string_view value = text(number);
+  switch (model::form_of(value)) {
+    case model::Form::kReal:
+      return model::real_value(value);
+    case model::Form::kInteger:
+      return static_cast<double>(model::integer_value(value));
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio,
+                                       double warn_ratio) {
+  std::vector<MassFinding> findings;
+  if (judge_ratio && p.has_point_mass && p.rest > 0) {
+    // The masses as the solver weighs them (the ratio is the same).
+    const double ratio = p.point_mass / p.rest;
+    const std::string what =
+        "the point mass (CONM2 " + std::to_string(p.point_mass_element) +
+        " at grid point " + std::to_string(p.point_mass_grid) + ", mass " +
+        shown(p.wtmass * p.point_mass) + ") is " + shown(ratio) +
+        " times the mass of the rest of the model (" + shown(p.wtmass * p.rest) + ")";
+    if (ratio < kErrorRatio) {
+      findings.push_back({Severity::kError, "mass_ratio",
+                          what + ": below " + shown(kErrorRatio) +
+                              ", the large-mass method does not give the base motion "
+                              "(relative error about " +
+                              shown(1 / ratio) + ")"});
+    } else if (ratio < warn_ratio) {
+      findings.push_back({Severity::kWarning, "mass_ratio",
+                          what + ": below " + shown(warn_ratio) +
+                              ", the base motion is off by a relative error of about " +
+                              shown(1 / ratio)});
+    }
+  }
+  for (const Uncounted& u : p.uncounted) {
+    findings.push_back({Severity::kWarning, "mass_uncounted",
+                        "mass properties: " + u.what + " (" + std::to_string(u.count) +
+                            (u.count == 1 ? " entry)" : " entries)")});
+  }
+  return findings;
+}
+
+std::span<const std::string_view> MassCheck::observed_entries() const {
+  return MassModel::entries();
+}
+
+void MassCheck::entry(std::string_view name, std::span<const std::string> fields,
+                      const Place&) {
+  model_.entry(name, StringFields(fields));
+}
+
+std::uint64_t MassCheck::finish(model::FindingSink& sink) {
+  properties_ = model_.compute();
+  findings_ = mass_findings(properties_, judge_ratio_, warn_ratio_);
+  if (!findings_to_sink_) return 0;
+  for (const MassFinding& f : findings_) {
+    ModelFinding finding;
+    finding.level = f.level;
+    finding.kind = f.kind;
+    finding.message = f.message;
+    sink.found(finding);
+  }
+  return errors_and_warnings();
+}
+
+std::uint64_t MassCheck::errors_and_warnings() const {
+  std::uint64_t count = 0;
+  for (const MassFinding& f : findings_) count += f.level != Severity::kNote;
+  return count;
+}
+
+}  // namespace torvex::mass

@@ -1,0 +1,84 @@
+// The mass properties as a check of the deck: the model checks' reading
+// hands the entries that weigh to a MassModel; at the end the model is
+// weighed, and the large-mass ratio and what could not be counted become
+// findings.
+#ifndef TORVEX_MASS_MASS_CHECK_H_
+#define TORVEX_MASS_MASS_CHECK_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mass/mass_model.h"
+#include "model/entry_observer.h"
+#include "model/model_check.h"
+
+namespace torvex::mass {
+
+/// The fields of an entry as the model checks hand them over (strings,
+/// field 1 first).
+class StringFields final : public EntryFields {
+ public:
+  explicit StringFields(std::span<const std::string> fields) : fields_(fields) {}
+  std::size_t count() const override { return fields_.size(); }
+  std::optional<std::int64_t> integer(std::size_t number) const override;
+  std::optional<double> real(std::size_t number) const override;
+  std::string_view text(std::size_t number) const override;
+
+ private:
+  std::span<const std::string> fields_;
+};
+
+/// The large-mass ratio's bounds: below warn a warning, below kErrorRatio
+/// an error.
+constexpr double kDefaultWarnRatio = 1e6;
+constexpr double kErrorRatio = 1e3;
+
+/// A finding of the mass properties: its severity, kind and sentence.
+struct MassFinding {
+  Severity level;
+  std::string kind;  // mass_ratio, mass_uncounted
+  std::string message;
+};
+
+/// The findings that the mass properties bring: the large-mass ratio
+/// (when judge_ratio, for a modal run, and the deck has a point mass) and
+/// each thing not counted.
+std::vector<MassFinding> mass_findings(const MassProperties& properties, bool judge_ratio,
+                                       double warn_ratio);
+
+class MassCheck final : public model::EntryObserver {
+ public:
+  /// judge_ratio: the deck is a modal run, whose point mass is judged
+  /// against the rest; warn_ratio the ratio below which it is warned of.
+  MassCheck(bool judge_ratio, double warn_ratio)
+      : judge_ratio_(judge_ratio), warn_ratio_(warn_ratio) {}
+
+  std::span<const std::string_view> observed_entries() const override;
+  void control_line(std::string_view, bool, model::PlaceSource&) override {}
+  void entry(std::string_view name, std::span<const std::string> fields,
+             const Place& at) override;
+  /// Weighs the model. With findings_to_sink the findings go to the sink
+  /// as model findings; otherwise they are only kept, for findings().
+  std::uint64_t finish(model::FindingSink& sink) override;
+
+  void findings_to_sink(bool on) { findings_to_sink_ = on; }
+  const MassProperties& properties() const { return properties_; }
+  const std::vector<MassFinding>& findings() const { return findings_; }
+  /// Errors and warnings among the findings.
+  std::uint64_t errors_and_warnings() const;
+
+ private:
+  bool judge_ratio_;
+  double warn_ratio_;
+  bool findings_to_sink_ = true;
+  MassModel model_;
+  MassProperties properties_;
+  std::vector<MassFinding> findings_;
+};
+
+}  // namespace torvex::mass
+
+#endif  // TORVEX_MASS_MASS_CHECK_H_
