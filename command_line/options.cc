@@ -117,6 +117,8 @@ constexpr int kModesFactor = 260;
 constexpr int kBandPoints = 261;
 constexpr int kStepsPerPeriod = 262;
 constexpr int kMaxDamping = 263;
+constexpr int kMass = 264;
+constexpr int kMassRatio = 265;
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -159,6 +161,8 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"band-points", required_argument, nullptr, kBandPoints},
       {"steps-per-period", required_argument, nullptr, kStepsPerPeriod},
       {"max-damping", required_argument, nullptr, kMaxDamping},
+      {"mass", no_argument, nullptr, kMass},
+      {"mass-ratio", required_argument, nullptr, kMassRatio},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -212,6 +216,17 @@ Request parse_options(int argc, char** argv, Options* options) {
       case kMaxDamping:
         if (!parse_threshold(optarg, 1, &options->thresholds.max_damping)) {
           return usage_error("--max-damping takes a number above 0 and at most 1, not ",
+                             optarg);
+        }
+        break;
+      case kMass:
+        options->mass_only = true;
+        break;
+      case kMassRatio:
+        // Below 1000 the ratio is an error whatever this says.
+        if (!parse_threshold(optarg, 1e15, &options->mass_ratio) ||
+            options->mass_ratio < 1000) {
+          return usage_error("--mass-ratio takes a number from 1000 to 1e15, not ",
                              optarg);
         }
         break;
