@@ -8,9 +8,11 @@
 namespace torvex::mass {
 namespace {
 
-std::string shown(double value) {
+// A figure of a message: digits enough that a ratio just under a bound
+// does not read as the bound.
+std::string shown(double value, int digits = 6) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
 }
 
@@ -53,14 +55,14 @@ std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio
     if (ratio < kErrorRatio) {
       findings.push_back({Severity::kError, "mass_ratio",
                           what + ": below " + shown(kErrorRatio) +
-                              ", the large-mass method does not give the base motion "
-                              "(relative error about " +
-                              shown(1 / ratio) + ")"});
+                              ", the large-mass method does not give the base motion (a "
+                              "relative error of about " +
+                              shown(1 / ratio, 2) + ")"});
     } else if (ratio < warn_ratio) {
       findings.push_back({Severity::kWarning, "mass_ratio",
                           what + ": below " + shown(warn_ratio) +
                               ", the base motion is off by a relative error of about " +
-                              shown(1 / ratio)});
+                              shown(1 / ratio, 2)});
     }
   }
   for (const Uncounted& u : p.uncounted) {
