@@ -120,7 +120,7 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   model::ModelCheck model(name);
   mass::MassCheck mass(modal_run, run.options.mass_ratio);
   mass.findings_to_sink(false);
-  model.observe(&mass);
+  model.observe_values(&mass);
   model.place_each_entry(false);
   deck.count_lines(true);
   DeckPlaces<DeckType> places(deck);

@@ -1,5 +1,6 @@
 #include "mass/mass_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +42,54 @@ std::optional<double> StringFields::real(std::size_t number) const {
   }
 }
 
+void ValueFields::clear() {
+  for (std::size_t i = 0; i < count_; ++i) slots_[i] = Slot{};
+  count_ = 0;
+  words_.clear();
+}
+
+void ValueFields::set(int number, const model::FieldValue& value) {
+  if (number < 1) return;
+  const auto at = static_cast<std::size_t>(number);
+  if (slots_.size() < at) slots_.resize(at);
+  count_ = std::max(count_, at);
+  Slot& slot = slots_[at - 1];
+  slot.form = value.form;
+  if (value.form == model::Form::kInteger) {
+    slot.integer = value.integer;
+  } else if (value.form == model::Form::kReal) {
+    slot.real = model::real_value(value.text);
+  } else if (value.form == model::Form::kWord) {
+    words_.emplace_back(at, std::string(value.text));
+  }
+}
+
+std::optional<std::int64_t> ValueFields::integer(std::size_t number) const {
+  const Slot* s = slot(number);
+  if (s == nullptr || s->form != model::Form::kInteger) return std::nullopt;
+  return s->integer;
+}
+
+std::optional<double> ValueFields::real(std::size_t number) const {
+  const Slot* s = slot(number);
+  if (s == nullptr) return std::nullopt;
+  if (s->form == model::Form::kReal) return s->real;
+  if (s->form == model::Form::kInteger) return static_cast<double>(s->integer);
+  return std::nullopt;
+}
+
+std::string_view ValueFields::text(std::size_t number) const {
+  for (const auto& [at, word] : words_) {
+    if (at == number) return word;
+  }
+  return {};
+}
+
+bool ValueFields::blank(std::size_t number) const {
+  const Slot* s = slot(number);
+  return s == nullptr || s->form == model::Form::kBlank;
+}
+
 std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio,
                                        double warn_ratio) {
   std::vector<MassFinding> findings;
@@ -77,10 +126,16 @@ std::span<const std::string_view> MassCheck::observed_entries() const {
   return MassModel::entries();
 }
 
-void MassCheck::entry(std::string_view name, std::span<const std::string> fields,
-                      const Place&) {
-  model_.entry(name, StringFields(fields));
+void MassCheck::begin(std::string_view name) {
+  entry_ = name;
+  fields_.clear();
 }
+
+void MassCheck::field(int number, const model::FieldValue& value) {
+  fields_.set(number, value);
+}
+
+void MassCheck::end() { model_.entry(entry_, fields_); }
 
 std::uint64_t MassCheck::finish(model::FindingSink& sink) {
   properties_ = model_.compute();

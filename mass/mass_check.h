@@ -26,9 +26,38 @@ class StringFields final : public EntryFields {
   std::optional<std::int64_t> integer(std::size_t number) const override;
   std::optional<double> real(std::size_t number) const override;
   std::string_view text(std::size_t number) const override;
+  bool blank(std::size_t number) const override { return text(number).empty(); }
 
  private:
   std::span<const std::string> fields_;
+};
+
+/// The fields of an entry as the model checks scan them, kept as values
+/// until the entry is complete: no string but for word fields.
+class ValueFields final : public EntryFields {
+ public:
+  /// A new entry: every field blank.
+  void clear();
+  void set(int number, const model::FieldValue& value);
+
+  std::size_t count() const override { return count_; }
+  std::optional<std::int64_t> integer(std::size_t number) const override;
+  std::optional<double> real(std::size_t number) const override;
+  std::string_view text(std::size_t number) const override;
+  bool blank(std::size_t number) const override;
+
+ private:
+  struct Slot {
+    model::Form form = model::Form::kBlank;
+    std::int64_t integer = 0;
+    double real = 0;
+  };
+  const Slot* slot(std::size_t number) const {
+    return number >= 1 && number <= count_ ? &slots_[number - 1] : nullptr;
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  std::vector<std::pair<std::size_t, std::string>> words_;
 };
 
 /// The large-mass ratio's bounds: below warn a warning, below kErrorRatio
@@ -49,7 +78,7 @@ struct MassFinding {
 std::vector<MassFinding> mass_findings(const MassProperties& properties, bool judge_ratio,
                                        double warn_ratio);
 
-class MassCheck final : public model::EntryObserver {
+class MassCheck final : public model::ValueObserver {
  public:
   /// judge_ratio: the deck is a modal run, whose point mass is judged
   /// against the rest; warn_ratio the ratio below which it is warned of.
@@ -57,9 +86,9 @@ class MassCheck final : public model::EntryObserver {
       : judge_ratio_(judge_ratio), warn_ratio_(warn_ratio) {}
 
   std::span<const std::string_view> observed_entries() const override;
-  void control_line(std::string_view, bool, model::PlaceSource&) override {}
-  void entry(std::string_view name, std::span<const std::string> fields,
-             const Place& at) override;
+  void begin(std::string_view name) override;
+  void field(int number, const model::FieldValue& value) override;
+  void end() override;
   /// Weighs the model. With findings_to_sink the findings go to the sink
   /// as model findings; otherwise they are only kept, for findings().
   std::uint64_t finish(model::FindingSink& sink) override;
@@ -75,6 +104,8 @@ class MassCheck final : public model::EntryObserver {
   double warn_ratio_;
   bool findings_to_sink_ = true;
   MassModel model_;
+  std::string_view entry_;  // the entry at hand, as the table names it
+  ValueFields fields_;
   MassProperties properties_;
   std::vector<MassFinding> findings_;
 };

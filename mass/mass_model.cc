@@ -275,9 +275,7 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
     std::optional<double> t;
     for (std::size_t at = 9; at <= f.count(); at += step) {
       const std::size_t m = global ? at + 1 : at;
-      if (f.text(m).empty() && f.text(m + 1).empty() && f.text(m + 2).empty() &&
-          f.text(at).empty())
-        continue;
+      if (f.blank(m) && f.blank(m + 1) && f.blank(m + 2) && f.blank(at)) continue;
       mid = f.integer(m).value_or(mid);
       if (std::optional<double> given = f.real(m + 1)) t = given;
       p.plies.emplace_back(mid, t.value_or(std::numeric_limits<double>::quiet_NaN()));

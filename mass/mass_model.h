@@ -36,8 +36,11 @@ class EntryFields {
   /// A number field's value (a real, or an integer where the deck wrote
   /// one); nothing when blank or a word.
   virtual std::optional<double> real(std::size_t number) const = 0;
-  /// A field's text, without the blanks around it.
+  /// A word field's text (PARAM's name, a section type, SYM); other
+  /// fields may give nothing.
   virtual std::string_view text(std::size_t number) const = 0;
+  /// Whether a field is blank.
+  virtual bool blank(std::size_t number) const = 0;
 
  protected:
   ~EntryFields() = default;

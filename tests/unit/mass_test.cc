@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "checker/check_run.h"
+#include "console/deck.h"
 #include "mass/mass_check.h"
 #include "mass/mass_model.h"
 #include "mass/sections.h"
+#include "tests/support/temp_deck.h"
 #include "writers/mass_writer.h"
+#include "writers/text_writer.h"
 
 namespace torvex::mass {
 namespace {
@@ -469,6 +473,77 @@ TEST(MassSums, AgreeWithAPlainSum) {
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_NEAR(p.centre[i], moment[i] / mass, 1e-9 * 1000) << i;
   EXPECT_TRUE(p.uncounted.empty());
+}
+
+// The deck read by the model checks, whose fields come to the mass
+// properties as values: small and large field, free field, tabs,
+// continuations, comments between lines. From its columns or plainly, it
+// weighs what the same entries written as free fields weigh.
+TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
+  const std::string deck =
+      "SOL 111\nCEND\nBEGIN BULK\n"
+      "PARAM   WTMASS  .5\n"
+      "GRID           1       1      0.      0.      0.\n"
+      "GRID*                  2               1              2.              0.\n"
+      "*                     0.\n"
+      "GRID,3,1,2.,3.,0.\n"
+      "GRID\t4\t1\t0.\t3.\t0.\n"
+      "CORD2R         1              1.      2.      3.      1.      2.      4.+\n"
+      "$ a comment between the lines of an entry\n"
+      "+             2.      2.      3.\n"
+      "CQUAD4        10       1       1       2       3       4\n"
+      "                       1     1.0     1.0     2.0     2.0\n"
+      "PSHELL         1       7      .1\n"
+      "MAT1           7   2.1+5              .3      8.\n"
+      "PCOMP,2,,.1,,,,,SYM\n"
+      ",7,.1,0.,,7,.2-1,45.\n"
+      "CTRIA3        11       2       1       2       3\n"
+      "CONM2         99       1      -1    100.      1.     2.0     3.0\n"
+      "               1.              2.                      3.\n"
+      "ENDDATA\n";
+  const MassProperties expected = weigh({
+      "PARAM,WTMASS,.5",
+      "GRID,1,1,0.,0.,0.",
+      "GRID,2,1,2.,0.,0.",
+      "GRID,3,1,2.,3.,0.",
+      "GRID,4,1,0.,3.,0.",
+      "CORD2R,1,,1.,2.,3.,1.,2.,4.,2.,2.,3.",
+      "CQUAD4,10,1,1,2,3,4,,,,1,1.,1.,2.,2.",
+      "PSHELL,1,7,.1",
+      "MAT1,7,2.1+5,,.3,8.",
+      "PCOMP,2,,.1,,,,,SYM,7,.1,0.,,7,.02,45.",
+      "CTRIA3,11,2,1,2,3",
+      "CONM2,99,1,-1,100.,1.,2.,3.,,1.,,2.,,,3.",
+  });
+  ASSERT_TRUE(expected.uncounted.empty()) << expected.uncounted.front().what;
+  EXPECT_NEAR(expected.mass, 6 * 8 * .15 + 3 * (2 * 8 * .12 + .1) + 100, 1e-12);
+  testing::TempDeck file(deck);
+  for (bool columns : {false, true}) {
+    Deck reader;
+    std::string reason;
+    ASSERT_TRUE(reader.open(file.path(), &reason)) << reason;
+    model::ModelCheck model(file.path());
+    model.read_columns(columns);
+    MassCheck mass(true, kDefaultWarnRatio);
+    model.observe_values(&mass);
+    std::string report;
+    {
+      Output out(&report);
+      TextWriter writer(out);
+      model_run(reader, writer, model);
+    }
+    const MassProperties& p = mass.properties();
+    EXPECT_EQ(p.mass, expected.mass) << columns;
+    EXPECT_EQ(p.centre, expected.centre) << columns;
+    EXPECT_EQ(p.inertia, expected.inertia) << columns;
+    EXPECT_EQ(p.wtmass, .5);
+    EXPECT_TRUE(p.uncounted.empty()) << columns;
+    // The point mass is 100 against 5.3: an error, among the model's
+    // findings.
+    EXPECT_NE(report.find("the large-mass method does not give the base motion"),
+              std::string::npos)
+        << report;
+  }
 }
 
 TEST(MassSections, TypesNotHandledHaveNoArea) {
