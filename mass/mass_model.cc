@@ -40,7 +40,8 @@ constexpr ElementKind kKinds[] = {
     {"CPYRAM", Family::kSolids, 5, 3, 0, 0},   {"CBAR", Family::kLines, 2, 3, 0, 0},
     {"CBEAM", Family::kLines, 2, 3, 0, 0},     {"CROD", Family::kLines, 2, 3, 0, 0},
     {"CTUBE", Family::kLines, 2, 3, 0, 0},     {"CONROD", Family::kLines, 2, 2, 0, 0}};
-constexpr std::uint32_t kConrod = 15;
+constexpr std::uint32_t kConrod = 15;  // its index in kKinds
+constexpr std::uint32_t kEndOfBlock = 0;
 constexpr std::uint32_t kHasThickness = 1u << 8;
 
 int kind_of(std::string_view name) {
@@ -99,11 +100,9 @@ std::string upper(std::string_view text) {
   return word;
 }
 
-void put_double(std::vector<std::uint32_t>& words, double value) {
-  std::uint32_t halves[2];
-  std::memcpy(halves, &value, sizeof value);
-  words.push_back(halves[0]);
-  words.push_back(halves[1]);
+std::uint32_t* put_double(std::uint32_t* words, double value) {
+  std::memcpy(words, &value, sizeof value);
+  return words + 2;
 }
 
 double get_double(const std::uint32_t* words) {
@@ -164,9 +163,7 @@ MassModel::~MassModel() = default;
 
 std::span<const std::string_view> MassModel::entries() { return kEntries; }
 
-std::size_t MassModel::bytes_kept() const {
-  return grids_.capacity() * sizeof(Grid) + elements_.capacity() * sizeof(std::uint32_t);
-}
+std::size_t MassModel::bytes_kept() const { return grids_.bytes() + elements_.bytes(); }
 
 void MassModel::say(const std::string& what, std::uint64_t count) {
   uncounted_[what] += count;
@@ -338,32 +335,35 @@ void MassModel::keep_element(std::string_view name, const EntryFields& f) {
                ? static_cast<std::uint32_t>(*id)
                : 0u;
   };
-  std::uint32_t head = static_cast<std::uint32_t>(index);
+  // Kinds count from 1: a zero word is a block's unused end.
+  std::uint32_t head = static_cast<std::uint32_t>(index) + 1;
   bool thickness = false;
   if (kind.first_thickness != 0) {
     for (std::size_t i = 0; i < kind.corners; ++i)
       thickness = thickness || f.real(kind.first_thickness + i).has_value();
   }
   if (thickness) head |= kHasThickness;
-  elements_.push_back(head);
-  if (static_cast<std::uint32_t>(index) == kConrod) {
-    elements_.push_back(word(f.integer(4)));
-  } else {
-    // The property ID defaults to the element's.
-    elements_.push_back(word(f.integer(2).has_value() ? f.integer(2) : eid));
-  }
+  const bool conrod = static_cast<std::uint32_t>(index) == kConrod;
+  std::size_t words = 2 + kind.corners;
+  if (thickness) words += 1 + 2u * kind.corners;
+  if (conrod) words += 4;
+  std::uint32_t* at = elements_.room(words);
+  *at++ = head;
+  // The property ID defaults to the element's; a CONROD has its material.
+  *at++ =
+      conrod ? word(f.integer(4)) : word(f.integer(2).has_value() ? f.integer(2) : eid);
   for (std::size_t i = 0; i < kind.corners; ++i)
-    elements_.push_back(word(f.integer(kind.first_grid + i)));
+    *at++ = word(f.integer(kind.first_grid + i));
   if (thickness) {
-    elements_.push_back(static_cast<std::uint32_t>(f.integer(kind.tflag).value_or(0)));
+    *at++ = static_cast<std::uint32_t>(f.integer(kind.tflag).value_or(0));
     for (std::size_t i = 0; i < kind.corners; ++i) {
-      put_double(elements_, f.real(kind.first_thickness + i)
-                                .value_or(std::numeric_limits<double>::quiet_NaN()));
+      at = put_double(at, f.real(kind.first_thickness + i)
+                              .value_or(std::numeric_limits<double>::quiet_NaN()));
     }
   }
-  if (static_cast<std::uint32_t>(index) == kConrod) {
-    put_double(elements_, f.real(5).value_or(std::numeric_limits<double>::quiet_NaN()));
-    put_double(elements_, f.real(8).value_or(0));
+  if (conrod) {
+    at = put_double(at, f.real(5).value_or(std::numeric_limits<double>::quiet_NaN()));
+    put_double(at, f.real(8).value_or(0));
   }
 }
 
@@ -374,32 +374,43 @@ MassProperties MassModel::compute() {
     result.wtmass_given = true;
   }
 
-  // Grid points by ID; the first of two with one ID stands.
-  std::stable_sort(grids_.begin(), grids_.end(),
-                   [](const Grid& a, const Grid& b) { return a.id < b.id; });
-  grids_.erase(std::unique(grids_.begin(), grids_.end(),
-                           [](const Grid& a, const Grid& b) { return a.id == b.id; }),
-               grids_.end());
-  // Dense IDs are found by an index, others by a binary search.
+  // Grid points found by their ID through an index, where they lie: dense
+  // IDs by a table, others by a sorted list. The first of two with one ID
+  // stands.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t largest = 0;
+  for (std::size_t i = 0; i < grids_.size(); ++i)
+    largest = std::max(largest, grids_[i].id);
   std::vector<std::uint32_t> dense;
-  if (!grids_.empty() && grids_.back().id <= 2 * grids_.size() + 1024) {
-    dense.assign(grids_.back().id + 1u, std::numeric_limits<std::uint32_t>::max());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted;  // ID, where
+  if (largest <= 2 * grids_.size() + 1024) {
+    dense.assign(std::size_t{largest} + 1, kNone);
+    for (std::size_t i = 0; i < grids_.size(); ++i) {
+      std::uint32_t& at = dense[grids_[i].id];
+      if (at == kNone) at = static_cast<std::uint32_t>(i);
+    }
+  } else {
+    sorted.reserve(grids_.size());
     for (std::size_t i = 0; i < grids_.size(); ++i)
-      dense[grids_[i].id] = static_cast<std::uint32_t>(i);
+      sorted.emplace_back(grids_[i].id, static_cast<std::uint32_t>(i));
+    std::sort(sorted.begin(), sorted.end());
   }
   auto find = [&](std::int64_t id) -> Grid* {
     if (id <= 0) return nullptr;
     if (!dense.empty()) {
       if (static_cast<std::uint64_t>(id) >= dense.size()) return nullptr;
       const std::uint32_t at = dense[static_cast<std::size_t>(id)];
-      return at == std::numeric_limits<std::uint32_t>::max() ? nullptr : &grids_[at];
+      return at == kNone ? nullptr : &grids_[at];
     }
-    auto it = std::lower_bound(grids_.begin(), grids_.end(), id,
-                               [](const Grid& g, std::int64_t v) { return g.id < v; });
-    return it != grids_.end() && it->id == id ? &*it : nullptr;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(),
+                               std::pair<std::uint32_t, std::uint32_t>(
+                                   static_cast<std::uint32_t>(std::min<std::int64_t>(
+                                       id, std::numeric_limits<std::uint32_t>::max())),
+                                   0));
+    return it != sorted.end() && it->first == id ? &grids_[it->second] : nullptr;
   };
-  for (Grid& grid : grids_) {
-    if (grid.cp < 0) grid.cp = std::max(grdset_cp_, 0);
+  for (std::size_t i = 0; i < grids_.size(); ++i) {
+    if (grids_[i].cp < 0) grids_[i].cp = std::max(grdset_cp_, 0);
   }
 
   // Coordinate systems, each once what it stands on is placed: a CORD2's
@@ -464,7 +475,8 @@ MassProperties MassModel::compute() {
   // resolve has no position.
   std::map<std::int64_t, std::uint64_t> unplaced;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (Grid& grid : grids_) {
+  for (std::size_t i = 0; i < grids_.size(); ++i) {
+    Grid& grid = grids_[i];
     std::optional<Vec3> p = basic_of(grid);
     if (!p) ++unplaced[grid.cp];
     grid.x = p.value_or(Vec3{nan, nan, nan});
@@ -482,9 +494,9 @@ MassProperties MassModel::compute() {
   // The reference point of the moments: the first grid point, so that
   // models far from the origin keep their digits.
   Vec3 reference{0, 0, 0};
-  for (const Grid& grid : grids_) {
-    if (placed(&grid)) {
-      reference = grid.x;
+  for (std::size_t i = 0; i < grids_.size(); ++i) {
+    if (placed(&grids_[i])) {
+      reference = grids_[i].x;
       break;
     }
   }
@@ -510,15 +522,22 @@ MassProperties MassModel::compute() {
 
   Vec3 corners[8];
   for (std::size_t at = 0; at < elements_.size();) {
-    const std::uint32_t head = elements_[at];
-    const ElementKind& kind = kKinds[head & 0xff];
-    const std::uint32_t id = elements_[at + 1];
-    const std::uint32_t* grid_ids = &elements_[at + 2];
+    const std::uint32_t* record = &elements_[at];
+    const std::uint32_t head = record[0];
+    if (head == kEndOfBlock) {
+      // The unused end of a block.
+      at = (at / elements_.kBlockSize + 1) * elements_.kBlockSize;
+      continue;
+    }
+    const ElementKind& kind = kKinds[(head & 0xff) - 1];
+    const std::uint32_t id = record[1];
+    const std::uint32_t* grid_ids = record + 2;
     const std::uint32_t* extra = grid_ids + kind.corners;
     at += 2 + kind.corners;
     const bool has_thickness = (head & kHasThickness) != 0;
     if (has_thickness) at += 1 + 2u * kind.corners;
-    if ((head & 0xff) == kConrod) at += 4;
+    const bool conrod = (head & 0xff) - 1 == kConrod;
+    if (conrod) at += 4;
 
     bool all_placed = true;
     for (std::size_t i = 0; i < kind.corners; ++i) {
@@ -539,7 +558,7 @@ MassProperties MassModel::compute() {
     const std::span<const Vec3> shape(corners, kind.corners);
 
     std::optional<double> mass;
-    if ((head & 0xff) == kConrod) {
+    if (conrod) {
       const double area = get_double(extra);
       if (std::isnan(area)) {
         say("CONROD elements not weighed: the area is not given");

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mass/blocks.h"
 #include "mass/geometry.h"
 
 namespace torvex::mass {
@@ -103,7 +104,8 @@ class MassModel {
   /// Weighs the model read. Once.
   MassProperties compute();
 
-  /// Bytes held by the grid points and elements kept.
+  /// Bytes held by the grid points and elements kept (compute() needs an
+  /// index of the grid points' IDs besides: 4 to 8 bytes each).
   std::size_t bytes_kept() const;
 
  private:
@@ -135,12 +137,13 @@ class MassModel {
   void keep_property(std::string_view name, const EntryFields& fields);
   void say(const std::string& what, std::uint64_t count = 1);
 
-  std::vector<Grid> grids_;
+  Blocks<Grid> grids_;
   std::int32_t grdset_cp_ = -1;
   // Elements one after another: a word of kind and flags, the property
   // (or the material of a CONROD), the corner grid points, then what the
   // element itself gives (corner thicknesses, a CONROD's area and NSM).
-  std::vector<std::uint32_t> elements_;
+  // An element lies in one block; a block's unused end is zero words.
+  Blocks<std::uint32_t> elements_;
   std::map<std::int64_t, Cord> cords_;
   std::map<std::int64_t, Property> properties_;
   std::map<std::int64_t, std::optional<double>> densities_;  // RHO, blank nothing

@@ -434,45 +434,52 @@ TEST(MassRatio, BothSidesOfEachBound) {
   EXPECT_TRUE(mass_findings(p, true, 1e6).empty());
 }
 
-// Many boxes of random size, place and density as CHEXA, and point masses:
-// the total and the centre against a plain double sum of each box's mass
-// (its sides' product) at its centre.
+// Many boxes of random size, place and density as CHEXA: the total and
+// the centre against a plain double sum of each box's mass (its sides'
+// product) at its centre. Enough of them to fill more than one block of
+// grid points and of elements; grid IDs dense (found by a table) and
+// spread (found by a sorted list).
 TEST(MassSums, AgreeWithAPlainSum) {
-  std::mt19937_64 random(22);
-  std::uniform_real_distribution<double> place(-1000, 1000), side(.01, 3), rho(1, 9);
-  std::vector<std::string> deck;
-  double mass = 0, moment[3] = {0, 0, 0};
-  int grid = 1;
-  for (int box = 1; box <= 3000; ++box) {
-    const double x = place(random), y = place(random), z = place(random);
-    const double a = side(random), b = side(random), c = side(random), r = rho(random);
-    char line[200];
-    const double corners[8][3] = {
-        {x, y, z},     {x + a, y, z},     {x + a, y + b, z},     {x, y + b, z},
-        {x, y, z + c}, {x + a, y, z + c}, {x + a, y + b, z + c}, {x, y + b, z + c}};
-    std::string hexa = "CHEXA," + std::to_string(box) + "," + std::to_string(box);
-    for (const auto& corner : corners) {
-      std::snprintf(line, sizeof line, "GRID,%d,,%.17g,%.17g,%.17g", grid, corner[0],
-                    corner[1], corner[2]);
+  for (int spread : {1, 3}) {
+    std::mt19937_64 random(22);
+    std::uniform_real_distribution<double> place(-1000, 1000), side(.01, 3), rho(1, 9);
+    std::vector<std::string> deck;
+    double mass = 0, moment[3] = {0, 0, 0};
+    int grid = 1;
+    for (int box = 1; box <= 9000; ++box) {
+      const double x = place(random), y = place(random), z = place(random);
+      const double a = side(random), b = side(random), c = side(random), r = rho(random);
+      char line[200];
+      const double corners[8][3] = {
+          {x, y, z},     {x + a, y, z},     {x + a, y + b, z},     {x, y + b, z},
+          {x, y, z + c}, {x + a, y, z + c}, {x + a, y + b, z + c}, {x, y + b, z + c}};
+      std::string hexa = "CHEXA," + std::to_string(box) + ",1";
+      for (const auto& corner : corners) {
+        std::snprintf(line, sizeof line, "GRID,%d,,%.17g,%.17g,%.17g", grid * spread,
+                      corner[0], corner[1], corner[2]);
+        deck.push_back(line);
+        hexa += "," + std::to_string(grid++ * spread);
+      }
+      deck.push_back(hexa);
+      // Each box its own material, one property for all.
+      deck.back().replace(deck.back().find(",1,"), 3, "," + std::to_string(box) + ",");
+      deck.push_back("PSOLID," + std::to_string(box) + "," + std::to_string(box));
+      std::snprintf(line, sizeof line, "MAT1,%d,1.,,.3,%.17g", box, r);
       deck.push_back(line);
-      hexa += "," + std::to_string(grid++);
+      // The box's mass from its sides as the grid points hold them.
+      const double m = r * ((x + a) - x) * ((y + b) - y) * ((z + c) - z);
+      mass += m;
+      moment[0] += m * (x + (x + a)) / 2;
+      moment[1] += m * (y + (y + b)) / 2;
+      moment[2] += m * (z + (z + c)) / 2;
     }
-    deck.push_back(hexa);
-    deck.push_back("PSOLID," + std::to_string(box) + "," + std::to_string(box));
-    std::snprintf(line, sizeof line, "MAT1,%d,1.,,.3,%.17g", box, r);
-    deck.push_back(line);
-    // The box's mass from its sides as the grid points hold them.
-    const double m = r * ((x + a) - x) * ((y + b) - y) * ((z + c) - z);
-    mass += m;
-    moment[0] += m * (x + (x + a)) / 2;
-    moment[1] += m * (y + (y + b)) / 2;
-    moment[2] += m * (z + (z + c)) / 2;
+    const MassProperties p = weigh(deck);
+    EXPECT_NEAR(p.mass, mass, 1e-9 * mass) << spread;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(p.centre[i], moment[i] / mass, 1e-9 * 1000) << i;
+    EXPECT_EQ(p.families[static_cast<std::size_t>(Family::kSolids)].count, 9000u);
+    EXPECT_TRUE(p.uncounted.empty()) << spread;
   }
-  const MassProperties p = weigh(deck);
-  EXPECT_NEAR(p.mass, mass, 1e-9 * mass);
-  for (std::size_t i = 0; i < 3; ++i)
-    EXPECT_NEAR(p.centre[i], moment[i] / mass, 1e-9 * 1000) << i;
-  EXPECT_TRUE(p.uncounted.empty());
 }
 
 // The deck read by the model checks, whose fields come to the mass
