@@ -198,6 +198,9 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   modal::ModalCheck modal(profile.value_or(Profile::kFrequencyResponse),
                           run.options.thresholds);
   if (profile) model.observe(&modal);
+  // The mass properties, when asked for, from the same reading.
+  mass::MassCheck mass(profile.has_value(), run.options.mass_ratio);
+  if (run.options.with_mass) model.observe_values(&mass);
   {
     Output out(&stream);
     switch (run.options.format) {
@@ -212,6 +215,8 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         DeckMessages messages(run.output, index);
         TextWriter writer(out, &messages, name);
         check(run, profile, deck, writer, state, references, model, note);
+        // Their findings are among the model's; the figures follow.
+        if (mass.weighed()) write_mass_text(out, mass.properties(), {});
         break;
       }
       case Format::kGcc: {
@@ -223,8 +228,9 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         JsonWriter writer(out, name);
         check(run, profile, deck, writer, state, references, model, note);
         if (!deck.failed() && state.record_error == 0) {
-          writer.write_summary(state, read_whole(deck), profile.has_value(),
-                               modal.figures());
+          writer.write_summary(
+              state, read_whole(deck), profile.has_value(), modal.figures(),
+              mass.weighed() ? mass_json(mass.properties()) : std::string());
         }
         break;
       }

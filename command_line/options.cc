@@ -119,6 +119,7 @@ constexpr int kStepsPerPeriod = 262;
 constexpr int kMaxDamping = 263;
 constexpr int kMass = 264;
 constexpr int kMassRatio = 265;
+constexpr int kWithMass = 266;
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -163,6 +164,7 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"max-damping", required_argument, nullptr, kMaxDamping},
       {"mass", no_argument, nullptr, kMass},
       {"mass-ratio", required_argument, nullptr, kMassRatio},
+      {"with-mass", no_argument, nullptr, kWithMass},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -222,6 +224,9 @@ Request parse_options(int argc, char** argv, Options* options) {
       case kMass:
         options->mass_only = true;
         break;
+      case kWithMass:
+        options->with_mass = true;
+        break;
       case kMassRatio:
         // Below 1000 the ratio is an error whatever this says.
         if (!parse_threshold(optarg, 1e15, &options->mass_ratio) ||
@@ -252,6 +257,10 @@ Request parse_options(int argc, char** argv, Options* options) {
         return usage_error("unknown option ", letter);
       }
     }
+  }
+  if (options->with_mass && !options->check_model && !options->mass_only) {
+    return usage_error("--with-mass needs the model checks, which --no-model leaves out",
+                       "");
   }
   for (int i = optind; i < argc; ++i) options->decks.emplace_back(argv[i]);
   if (options->decks.empty()) return usage_error("no deck given", "");

@@ -139,6 +139,7 @@ void MassCheck::end() { model_.entry(entry_, fields_); }
 
 std::uint64_t MassCheck::finish(model::FindingSink& sink) {
   properties_ = model_.compute();
+  weighed_ = true;
   findings_ = mass_findings(properties_, judge_ratio_, warn_ratio_);
   if (!findings_to_sink_) return 0;
   for (const MassFinding& f : findings_) {

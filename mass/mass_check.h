@@ -94,6 +94,8 @@ class MassCheck final : public model::ValueObserver {
   std::uint64_t finish(model::FindingSink& sink) override;
 
   void findings_to_sink(bool on) { findings_to_sink_ = on; }
+  /// Whether finish() has run: the deck was read to its end.
+  bool weighed() const { return weighed_; }
   const MassProperties& properties() const { return properties_; }
   const std::vector<MassFinding>& findings() const { return findings_; }
   /// Errors and warnings among the findings.
@@ -103,6 +105,7 @@ class MassCheck final : public model::ValueObserver {
   bool judge_ratio_;
   double warn_ratio_;
   bool findings_to_sink_ = true;
+  bool weighed_ = false;
   MassModel model_;
   std::string_view entry_;  // the entry at hand, as the table names it
   ValueFields fields_;
