@@ -93,7 +93,7 @@ bool ValueFields::blank(std::size_t number) const {
 std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio,
                                        double warn_ratio) {
   std::vector<MassFinding> findings;
-  if (judge_ratio && p.has_point_mass && p.rest > 0) {
+  if (judge_ratio && p.has_point_mass && p.point_mass_linked && p.rest > 0) {
     // The masses as the solver weighs them (the ratio is the same).
     const double ratio = p.point_mass / p.rest;
     const std::string what =
@@ -115,9 +115,14 @@ std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio
     }
   }
   for (const Uncounted& u : p.uncounted) {
-    findings.push_back({Severity::kWarning, "mass_uncounted",
-                        "mass properties: " + u.what + " (" + std::to_string(u.count) +
-                            (u.count == 1 ? " entry)" : " entries)")});
+    std::string message = "mass properties: " + u.what + " (" + std::to_string(u.count) +
+                          (u.count == 1 ? " entry" : " entries");
+    for (std::size_t i = 0; i < u.examples.size(); ++i) {
+      message += i == 0 ? ": " : ", ";
+      message += u.examples[i];
+    }
+    if (u.more_examples) message += " and others";
+    findings.push_back({Severity::kWarning, "mass_uncounted", message + ")"});
   }
   return findings;
 }

@@ -73,8 +73,8 @@ struct MassFinding {
 };
 
 /// The findings that the mass properties bring: the large-mass ratio
-/// (when judge_ratio, for a modal run, and the deck has a point mass) and
-/// each thing not counted.
+/// (when judge_ratio, for a modal run, and the deck has a point mass that
+/// an RBE2 links to the structure) and each thing not counted.
 std::vector<MassFinding> mass_findings(const MassProperties& properties, bool judge_ratio,
                                        double warn_ratio);
 

@@ -17,7 +17,7 @@ constexpr std::string_view kEntries[] = {
     "CPENTA", "CTETRA", "CPYRAM", "CBAR",   "CBEAM",  "CROD",   "CTUBE",  "CONROD",
     "PSHELL", "PCOMP",  "PCOMPG", "PSHEAR", "PSOLID", "PBAR",   "PBEAM",  "PROD",
     "PTUBE",  "PBARL",  "PBEAML", "MAT1",   "MAT2",   "MAT8",   "MAT9",   "CONM2",
-    "CONM1",  "CMASS1", "CMASS2", "PMASS",  "PARAM"};
+    "CONM1",  "CMASS1", "CMASS2", "PMASS",  "PARAM",  "RBE2"};
 
 // An element kind: its family, its corner grid points (fields first to
 // first + corners - 1), and where a shell gives its corner thicknesses
@@ -165,8 +165,20 @@ std::span<const std::string_view> MassModel::entries() { return kEntries; }
 
 std::size_t MassModel::bytes_kept() const { return grids_.bytes() + elements_.bytes(); }
 
-void MassModel::say(const std::string& what, std::uint64_t count) {
-  uncounted_[what] += count;
+void MassModel::say(const std::string& what, std::uint64_t count,
+                    const std::string& example) {
+  // Examples shown of each thing not counted.
+  constexpr std::size_t kExamples = 3;
+  Uncounted& u = uncounted_[what];
+  u.count += count;
+  if (example.empty() ||
+      std::find(u.examples.begin(), u.examples.end(), example) != u.examples.end())
+    return;
+  if (u.examples.size() < kExamples) {
+    u.examples.push_back(example);
+  } else {
+    u.more_examples = true;
+  }
 }
 
 void MassModel::entry(std::string_view name, const EntryFields& f) {
@@ -235,6 +247,16 @@ void MassModel::entry(std::string_view name, const EntryFields& f) {
     const std::size_t rho = name == "MAT1" ? 5 : name == "MAT9" ? 23 : 8;
     if (std::optional<std::int64_t> mid = f.integer(1))
       densities_.emplace(*mid, f.real(rho));
+  } else if (name == "RBE2") {
+    // Its grid points: GN, then GM1, ... up to ALPHA, a real.
+    for (std::size_t at = 2; at <= f.count(); ++at) {
+      if (at == 3) continue;  // CM, components
+      if (f.blank(at)) continue;
+      std::optional<std::int64_t> grid = f.integer(at);
+      if (!grid) break;
+      if (*grid > 0 && *grid <= std::numeric_limits<std::uint32_t>::max())
+        rigid_grids_.push_back(static_cast<std::uint32_t>(*grid));
+    }
   } else if (name == "PARAM") {
     if (upper(f.text(1)) == "WTMASS") wtmass_ = f.real(2);
   } else if (name.starts_with("P")) {
@@ -282,7 +304,8 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
   } else {
     p.kind = Property::Kind::kLine;
     if (name == "PBAR" || name == "PBEAM") {
-      p.area = f.real(3);
+      // PBAR's A defaults to 0 (the NSM alone weighs); PBEAM's is needed.
+      p.area = name == "PBAR" ? f.real(3).value_or(0) : f.real(3);
       p.nsm = f.real(name == "PBAR" ? 7 : 8).value_or(0);
     } else if (name == "PROD") {
       p.area = f.real(3);
@@ -296,14 +319,16 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
         const double mean = (*od + f.real(6).value_or(*od)) / 2;
         const double t = f.real(4).value_or(mean / 2);
         p.area = std::numbers::pi * t * (mean - t);
+      } else {
+        p.why_no_area = "OD is blank";
       }
       p.nsm = f.real(5).value_or(0);
     } else {  // PBARL, PBEAML: the section at end A
       const std::string type = upper(f.text(4));
       const int count = section_dimensions(type);
       if (count == 0) {
-        p.why_no_area = "its section type " + (type.empty() ? "(blank)" : type) +
-                        " is not one whose area is known here";
+        p.why_no_area = "section type " + (type.empty() ? "(blank)" : type) +
+                        ", whose area is not known here";
       } else {
         std::vector<double> dims;
         for (int i = 0; i < count; ++i) {
@@ -312,15 +337,15 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
           dims.push_back(*d);
         }
         if (dims.size() < static_cast<std::size_t>(count)) {
-          p.why_no_area = "its " + type + " section lacks a dimension";
+          p.why_no_area = "a dimension of its " + type + " section is blank";
         } else {
           p.area = section_area(type, dims);
         }
         p.nsm = f.real(9 + static_cast<std::size_t>(count)).value_or(0);
       }
-      if (!p.area && p.why_no_area.empty()) p.why_no_area = "its area is not given";
+      if (!p.area && p.why_no_area.empty()) p.why_no_area = "A is blank";
     }
-    if (!p.area && p.why_no_area.empty()) p.why_no_area = "its area is not given";
+    if (!p.area && p.why_no_area.empty()) p.why_no_area = "A is blank";
   }
   properties_.emplace(*pid, std::move(p));
 }
@@ -507,14 +532,16 @@ MassProperties MassModel::compute() {
   auto density = [&](std::int64_t mid, const std::string& of,
                      std::string_view element) -> std::optional<double> {
     auto it = densities_.find(mid);
+    const std::string example = "material " + std::to_string(mid) + " of " + of;
     if (it == densities_.end()) {
-      say(std::string(element) + " elements not weighed: material " +
-          std::to_string(mid) + " of " + of + " is not defined");
+      say(std::string(element) + " elements not weighed: their material is not defined",
+          1, example);
       return std::nullopt;
     }
     if (!it->second) {
-      say(std::string(element) + " elements weighed without their material: material " +
-          std::to_string(mid) + " of " + of + " gives no density (RHO)");
+      say(std::string(element) +
+              " elements weighed without their material: it gives no density (RHO)",
+          1, example);
       return 0.0;
     }
     return *it->second;
@@ -570,8 +597,9 @@ MassProperties MassModel::compute() {
     } else {
       auto found = properties_.find(id);
       if (found == properties_.end()) {
-        say(std::string(kind.name) + " elements not weighed: property " +
-            std::to_string(id) + " is not defined");
+        say(std::string(kind.name) +
+                " elements not weighed: their property is not defined",
+            1, "property " + std::to_string(id));
         continue;
       }
       const Property& p = found->second;
@@ -583,8 +611,9 @@ MassProperties MassModel::compute() {
           : kind.family == Family::kSolids ? p.kind == Property::Kind::kSolid
                                            : p.kind == Property::Kind::kLine;
       if (!fits) {
-        say(std::string(kind.name) + " elements not weighed: their property " + of +
-            " is not one of their kind");
+        say(std::string(kind.name) +
+                " elements not weighed: their property is not one of their kind",
+            1, of);
         continue;
       }
       if (p.kind == Property::Kind::kShell) {
@@ -612,8 +641,9 @@ MassProperties MassModel::compute() {
         if (p.mid != 0) {
           if (!t) {
             say(std::string(kind.name) +
-                " elements not weighed: no thickness, neither on " + of +
-                " nor on the element");
+                    " elements not weighed: no thickness, neither on their property nor "
+                    "on the element",
+                1, of);
             continue;
           }
           std::optional<double> rho = density(p.mid, of, kind.name);
@@ -626,8 +656,9 @@ MassProperties MassModel::compute() {
         bool known = true;
         for (const auto& [mid, t] : p.plies) {
           if (std::isnan(t)) {
-            say(std::string(kind.name) + " elements not weighed: a ply of " + of +
-                " has no thickness");
+            say(std::string(kind.name) +
+                    " elements not weighed: a ply of their property has no thickness",
+                1, of);
             known = false;
             break;
           }
@@ -647,8 +678,9 @@ MassProperties MassModel::compute() {
         mass = volume(shape) * *rho;
       } else {
         if (!p.area) {
-          say(std::string(kind.name) + " elements not weighed: " + of + ": " +
-              p.why_no_area);
+          say(std::string(kind.name) +
+                  " elements not weighed: their property gives no area",
+              1, of + " (" + p.why_no_area + ")");
           continue;
         }
         std::optional<double> rho = density(p.mid, of, kind.name);
@@ -739,8 +771,8 @@ MassProperties MassModel::compute() {
   for (const auto& [pid, count] : cmass1_) {
     auto it = pmass_.find(pid);
     if (it == pmass_.end()) {
-      say("CMASS1 elements not weighed: PMASS " + std::to_string(pid) +
-          " is not defined");
+      say("CMASS1 elements not weighed: their PMASS is not defined", 1,
+          "PMASS " + std::to_string(pid));
       continue;
     }
     scalar.add(it->second * count);
@@ -754,6 +786,12 @@ MassProperties MassModel::compute() {
     result.families[i].mass = family_sums[i].value();
   result.mass = moments.mass.value();
   result.point_mass = point_mass.value();
+  for (std::size_t i = 0; i < rigid_grids_.size() && result.has_point_mass; ++i) {
+    if (rigid_grids_[i] == point_grid) {
+      result.point_mass_linked = true;
+      break;
+    }
+  }
   result.rest = rest.value();
   if (result.mass != 0) {
     Vec3 e;
@@ -773,8 +811,9 @@ MassProperties MassModel::compute() {
                        {-xz + own[4], -yz + own[5], xx + yy + own[2]}}};
     result.principal = eigenvalues(result.inertia);
   }
-  for (const auto& [what, count] : uncounted_) {
-    if (count > 0) result.uncounted.push_back({what, count});
+  for (auto& [what, u] : uncounted_) {
+    u.what = what;
+    result.uncounted.push_back(std::move(u));
   }
   return result;
 }

@@ -61,6 +61,10 @@ struct FamilyMass {
 struct Uncounted {
   std::string what;
   std::uint64_t count = 0;
+  /// The first few properties, materials or entries it names (property
+  /// 12, material 3 of PSHELL 1); more_examples when there are others.
+  std::vector<std::string> examples;
+  bool more_examples = false;
 };
 
 /// The mass properties. Masses and inertias are as the deck gives them;
@@ -79,6 +83,9 @@ struct MassProperties {
   /// The point mass of a modal run's report: the CONM2 entries on the
   /// grid point of the deck's last CONM2; rest is everything else.
   bool has_point_mass = false;
+  /// Whether an RBE2 links the point mass's grid point (to the base):
+  /// only then is it the large mass of a base excitation.
+  bool point_mass_linked = false;
   std::int64_t point_mass_element = 0, point_mass_grid = 0;
   double point_mass = 0, rest = 0;
   std::vector<Uncounted> uncounted;
@@ -135,7 +142,10 @@ class MassModel {
 
   void keep_element(std::string_view name, const EntryFields& fields);
   void keep_property(std::string_view name, const EntryFields& fields);
-  void say(const std::string& what, std::uint64_t count = 1);
+  // Something not counted, for count entries; example names what it
+  // concerns, one of the first few kept.
+  void say(const std::string& what, std::uint64_t count = 1,
+           const std::string& example = {});
 
   Blocks<Grid> grids_;
   std::int32_t grdset_cp_ = -1;
@@ -149,12 +159,13 @@ class MassModel {
   std::map<std::int64_t, std::optional<double>> densities_;  // RHO, blank nothing
   std::map<std::int64_t, double> pmass_;
   std::vector<Conm2> conm2s_;
+  Blocks<std::uint32_t> rigid_grids_;  // every grid point an RBE2 names
   std::vector<Conm1> conm1s_;
   std::vector<std::pair<std::int64_t, double>> cmass1_;  // PMASS ID, count
   double cmass2_ = 0;
   std::uint64_t cmass2_count_ = 0;
   std::optional<double> wtmass_;
-  std::map<std::string, std::uint64_t> uncounted_;
+  std::map<std::string, Uncounted> uncounted_;
 };
 
 }  // namespace torvex::mass

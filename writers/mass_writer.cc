@@ -74,7 +74,8 @@ void write_mass_text(Output& out, const mass::MassProperties& p,
   if (p.has_point_mass) {
     text += "   point mass          " + figure(w * p.point_mass) + " (CONM2 " +
             std::to_string(p.point_mass_element) + " at grid point " +
-            std::to_string(p.point_mass_grid) + ")\n";
+            std::to_string(p.point_mass_grid) +
+            (p.point_mass_linked ? ")\n" : "; no RBE2 links it: not judged)\n");
     text += "   the rest            " + figure(w * p.rest) + "\n";
   }
   for (const mass::MassFinding& f : findings) {
@@ -137,11 +138,13 @@ std::string mass_json(const mass::MassProperties& p) {
   if (p.has_point_mass) {
     object.integer("point_mass_element", p.point_mass_element)
         .integer("point_mass_grid", p.point_mass_grid)
+        .boolean("point_mass_linked", p.point_mass_linked)
         .real("point_mass", w * p.point_mass)
         .real("rest", w * p.rest);
   } else {
     object.null("point_mass_element")
         .null("point_mass_grid")
+        .boolean("point_mass_linked", false)
         .null("point_mass")
         .real("rest", w * p.rest);
   }

@@ -204,24 +204,36 @@ TEST(MassElements, WhatCannotBeWeighedIsSaid) {
     const char* said;
   };
   const Case cases[] = {
-      {"property missing", {"CQUAD4,10,9,1,2,3,4"}, 0, "property 9 is not defined"},
+      {"property missing",
+       {"CQUAD4,10,9,1,2,3,4"},
+       0,
+       "their property is not defined (1 entry: property 9)"},
       {"material missing",
        {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,99,.1"},
        0,
-       "material 99 of PSHELL 1 is not defined"},
+       "their material is not defined (1 entry: material 99 of PSHELL 1)"},
       {"density missing",
        {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,6,.1,,,,.5", "MAT1,6,1.,,.3"},
        3,
-       "material 6 of PSHELL 1 gives no density (RHO)"},
-      {"thickness missing", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7"}, 0, "no thickness"},
+       "it gives no density (RHO) (1 entry: material 6 of PSHELL 1)"},
+      {"thickness missing",
+       {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7"},
+       0,
+       "no thickness, neither on their property nor on the element (1 entry: PSHELL 1)"},
       {"ply material missing",
        {"CTRIA3,10,1,1,2,3", "PCOMP,1,,,,,,,,7,.1,,,98,.1"},
        0,
-       "material 98 of PCOMP 1 is not defined"},
+       "their material is not defined (1 entry: material 98 of PCOMP 1)"},
       {"section type not handled",
        {"CBAR,1,1,1,2,1.,0.,0.", "PBARL,1,7,,HAT,,,,,1.,.1,.5,.2"},
        0,
-       "section type HAT is not one whose area is known here"},
+       "gives no area (1 entry: PBARL 1 (section type HAT, whose area is not known "
+       "here))"},
+      {"section dimension blank",
+       {"CBAR,1,1,1,2,1.,0.,0.", "PBARL,1,7,,TUBE,,,,,1."},
+       0,
+       "(a dimension of its TUBE section is blank)"},
+      {"PBEAM without A", {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7"}, 0, "(A is blank)"},
       {"grid point missing",
        {"CTRIA3,10,1,1,2,55", "PSHELL,1,7,.1"},
        0,
@@ -229,8 +241,11 @@ TEST(MassElements, WhatCannotBeWeighedIsSaid) {
       {"property of another kind",
        {"CTETRA,10,1,1,2,3,5", "PSHELL,1,7,.1"},
        0,
-       "is not one of their kind"},
-      {"PMASS missing", {"CMASS1,10,4,1,1"}, 0, "PMASS 4 is not defined"},
+       "is not one of their kind (1 entry: PSHELL 1)"},
+      {"PMASS missing",
+       {"CMASS1,10,4,1,1"},
+       0,
+       "their PMASS is not defined (1 entry: PMASS 4)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> deck = kShellBase;
@@ -240,14 +255,36 @@ TEST(MassElements, WhatCannotBeWeighedIsSaid) {
     const MassProperties p = weigh(deck);
     EXPECT_NEAR(p.mass, 4.8 + c.mass, 1e-12) << c.name;
     ASSERT_EQ(p.uncounted.size(), 1u) << c.name;
-    EXPECT_NE(p.uncounted[0].what.find(c.said), std::string::npos)
-        << c.name << ": " << p.uncounted[0].what;
     EXPECT_EQ(p.uncounted[0].count, 1u) << c.name;
     const auto findings = mass_findings(p, true, kDefaultWarnRatio);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].level, Severity::kWarning);
     EXPECT_EQ(findings[0].kind, "mass_uncounted");
+    EXPECT_NE(findings[0].message.find(c.said), std::string::npos)
+        << c.name << ": " << findings[0].message;
   }
+  // A PBAR without A weighs its NSM alone, as the solver has it.
+  EXPECT_NEAR(weigh({"GRID,1,,0.,0.,0.", "GRID,2,,2.,0.,0.", "CBAR,1,1,1,2,0.,0.,1.",
+                     "PBAR,1,7,,,,,.5", "MAT1,7,1.,,.3,8."})
+                  .mass,
+              1, 1e-15);
+}
+
+// Many elements with one fault are said once, with a few of the
+// properties they name.
+TEST(MassElements, ManyFaultsOfAKindAreSaidOnce) {
+  std::vector<std::string> deck = kShellBase;
+  for (int pid = 1; pid <= 5; ++pid) {
+    for (int e = 0; e < 2; ++e)
+      deck.push_back("CQUAD4," + std::to_string(pid * 10 + e) + "," +
+                     std::to_string(pid) + ",1,2,3,4");
+  }
+  const auto findings = mass_findings(weigh(deck), true, kDefaultWarnRatio);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(
+      findings[0].message,
+      "mass properties: CQUAD4 elements not weighed: their property is not defined (10 "
+      "entries: property 1, property 2, property 3 and others)");
 }
 
 // One CONM2 of mass 1 on grid 9, which is placed through the systems:
@@ -390,32 +427,31 @@ TEST(MassWtmass, ScalesTheWrittenFiguresNotTheDeckOnes) {
 TEST(MassRatio, BothSidesOfEachBound) {
   struct Case {
     double point, rest;
-    bool modal;
+    bool modal, linked;
     int findings;
     Severity level;
     const char* said;
   };
   const Case cases[] = {
-      {999, 1, true, 1, Severity::kError,
-       "is 999 times the mass of the rest of the model "
-       "(1): below 1000, the large-mass method does not "
-       "give the base motion (a relative error of about "
-       "0.001)"},
-      {1000, 1, true, 1, Severity::kWarning,
-       "is 1000 times the mass of the rest of the "
-       "model (1): below 1e+06, the base motion is off "
-       "by a relative error of about 0.001"},
-      {999999, 1, true, 1, Severity::kWarning,
-       "is 999999 times the mass of the rest of the "
-       "model (1): below 1e+06, the base motion is "
-       "off by a relative error of about 1e-06"},
-      {1e6, 1, true, 0, Severity::kNote, ""},
-      {10, 1, false, 0, Severity::kNote, ""},  // not a modal run: not judged
-      {10, 0, true, 0, Severity::kNote, ""},   // nothing else weighs
+      {999, 1, true, true, 1, Severity::kError,
+       "is 999 times the mass of the rest of the model (1): below 1000, the large-mass "
+       "method does not give the base motion (a relative error of about 0.001)"},
+      {1000, 1, true, true, 1, Severity::kWarning,
+       "is 1000 times the mass of the rest of the model (1): below 1e+06, the base "
+       "motion "
+       "is off by a relative error of about 0.001"},
+      {999999, 1, true, true, 1, Severity::kWarning,
+       "is 999999 times the mass of the rest of the model (1): below 1e+06, the base "
+       "motion is off by a relative error of about 1e-06"},
+      {1e6, 1, true, true, 0, Severity::kNote, ""},
+      {10, 1, false, true, 0, Severity::kNote, ""},  // not a modal run: not judged
+      {10, 0, true, true, 0, Severity::kNote, ""},   // nothing else weighs
+      {10, 1, true, false, 0, Severity::kNote, ""},  // no RBE2 links it: no base
   };
   for (const Case& c : cases) {
     MassProperties p;
     p.has_point_mass = true;
+    p.point_mass_linked = c.linked;
     p.point_mass = c.point;
     p.rest = c.rest;
     p.mass = c.point + c.rest;
@@ -428,10 +464,20 @@ TEST(MassRatio, BothSidesOfEachBound) {
   // A stricter bound from the option.
   MassProperties p;
   p.has_point_mass = true;
+  p.point_mass_linked = true;
   p.point_mass = 1e7;
   p.rest = 1;
   EXPECT_EQ(mass_findings(p, true, 1e8).size(), 1u);
   EXPECT_TRUE(mass_findings(p, true, 1e6).empty());
+  // The RBE2 that links the point mass, as the GN or a GM.
+  for (const char* rbe2 : {"RBE2,5,2,123,1", "RBE2,5,1,123,3,2,.001"}) {
+    EXPECT_TRUE(weigh({"GRID,1,,0.,0.,0.", "GRID,2,,0.,0.,0.", "CONM2,1,2,,1.", rbe2})
+                    .point_mass_linked)
+        << rbe2;
+  }
+  EXPECT_FALSE(
+      weigh({"GRID,1,,0.,0.,0.", "GRID,2,,0.,0.,0.", "CONM2,1,2,,1.", "RBE2,5,1,2,3"})
+          .point_mass_linked);  // 2 is CM there, not a grid point
 }
 
 // Many boxes of random size, place and density as CHEXA: the total and
@@ -507,6 +553,7 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
       "CTRIA3        11       2       1       2       3\n"
       "CONM2         99       1      -1    100.      1.     2.0     3.0\n"
       "               1.              2.                      3.\n"
+      "RBE2           5       1     123       2\n"
       "ENDDATA\n";
   const MassProperties expected = weigh({
       "PARAM,WTMASS,.5",
@@ -521,6 +568,7 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
       "PCOMP,2,,.1,,,,,SYM,7,.1,0.,,7,.02,45.",
       "CTRIA3,11,2,1,2,3",
       "CONM2,99,1,-1,100.,1.,2.,3.,,1.,,2.,,,3.",
+      "RBE2,5,1,123,2",
   });
   ASSERT_TRUE(expected.uncounted.empty()) << expected.uncounted.front().what;
   EXPECT_NEAR(expected.mass, 6 * 8 * .15 + 3 * (2 * 8 * .12 + .1) + 100, 1e-12);

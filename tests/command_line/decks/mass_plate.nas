@@ -6,7 +6,7 @@ $   block CHEXA 20: 10 x 10 x 10 mm3 = 1000 mm3 -> 8.0E-6 t at (5,5,15)
 $   tube CBAR 30: 100 mm of pi (5^2 - 4^2) = 28.274334 mm2
 $     -> 2.2619467E-5 t at (50,0,0)
 $   CBAR 31: a HAT section, not counted (said)
-$   the point mass, element 99: 1.0 t at (50,25,-100)
+$   the point mass, element 99: 1.0 t at (50,25,-100), linked by an RBE2
 $   total 1.0001106195 t; the rest 1.106195E-4 t; ratio 9040.0 (a warning)
 $   centre of gravity: x (4.0E-3 + 4.0E-5 + 1.1309734E-3 + 50) / M
 $     = 49.99964 ...; y (2.0E-3 + 4.0E-5 + 25) / M = 24.99927 ...;
@@ -42,4 +42,5 @@ PBARL          4       7             HAT
               5.      .5      2.      1.
 GRID         900             50.     25.   -100.
 CONM2         99     900       0      1.
+RBE2          98     900  123456       1
 ENDDATA

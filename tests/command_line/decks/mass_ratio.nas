@@ -9,4 +9,5 @@ CROD           1       1       1       2
 PROD           1       1      .5
 MAT1           1    1.+7              .3      1.
 CONM2          2       2            1.+6
+RBE2           3       2     123       1
 ENDDATA
