@@ -250,7 +250,6 @@ class ModelCheck {
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
   std::array<char, 16> plain_{};      // a line shorter than 16 columns
-  std::array<char, 16> tail_{};       // the part of 16 columns a line ends in
   const char* columns_at_ = nullptr;  // column 1 of the plain line at hand
   // Columns 9 to 72 of the plain line at hand, a bit each: blanks,
   // digits, points, signs and the exponent letters E and D; masks_ is
