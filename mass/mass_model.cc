@@ -276,7 +276,8 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
     // The membrane material weighs; without one, the bending one.
     if (p.mid == 0) p.mid = f.integer(4).value_or(0);
     p.thickness = f.real(3);
-    p.nsm = f.real(7).value_or(0);
+    // PID MID1 T MID2 12I/T**3 MID3 TS/T NSM.
+    p.nsm = f.real(8).value_or(0);
   } else if (name == "PSHEAR") {
     p.thickness = f.real(3);
     p.nsm = f.real(4).value_or(0);

@@ -65,7 +65,7 @@ struct ElementCase {
 TEST(MassElements, EachFamilyAndPropertyWeighsAsByHand) {
   const ElementCase cases[] = {
       // Shells: area 6 (a triangle of the rectangle 3).
-      {"PSHELL T and NSM", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7,.1,,,,.5"}, 6 * (.8 + .5)},
+      {"PSHELL T and NSM", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7,.1,,,,,.5"}, 6 * (.8 + .5)},
       {"CQUADR", {"CQUADR,10,1,1,2,3,4", "PSHELL,1,7,.1"}, 4.8},
       {"CQUAD8 by its corners", {"CQUAD8,10,1,1,2,3,4,5,6,7,8", "PSHELL,1,7,.1"}, 4.8},
       {"CTRIA3", {"CTRIA3,10,1,1,2,3", "PSHELL,1,7,.1"}, 2.4},
@@ -77,7 +77,7 @@ TEST(MassElements, EachFamilyAndPropertyWeighsAsByHand) {
       {"PSHELL without MID1 weighs by MID2",
        {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,,.1,7"},
        4.8},
-      {"PSHELL NSM alone", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,,,,,,.5"}, 3},
+      {"PSHELL NSM alone", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,,,,,,,.5"}, 3},
       {"CSHEAR", {"CSHEAR,10,1,1,2,3,4", "PSHEAR,1,7,.2,.1"}, 6 * (1.6 + .1)},
       {"CQUAD4 T1 to T4 varying along Y",
        {"CQUAD4,10,1,1,2,3,4,,,,,.1,.1,.3,.3", "PSHELL,1,7,.5"},
@@ -213,7 +213,7 @@ TEST(MassElements, WhatCannotBeWeighedIsSaid) {
        0,
        "their material is not defined (1 entry: material 99 of PSHELL 1)"},
       {"density missing",
-       {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,6,.1,,,,.5", "MAT1,6,1.,,.3"},
+       {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,6,.1,,,,,.5", "MAT1,6,1.,,.3"},
        3,
        "it gives no density (RHO) (1 entry: material 6 of PSHELL 1)"},
       {"thickness missing",
