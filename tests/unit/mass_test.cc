@@ -65,7 +65,9 @@ struct ElementCase {
 TEST(MassElements, EachFamilyAndPropertyWeighsAsByHand) {
   const ElementCase cases[] = {
       // Shells: area 6 (a triangle of the rectangle 3).
-      {"PSHELL T and NSM", {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7,.1,,,,,.5"}, 6 * (.8 + .5)},
+      {"PSHELL T and NSM",
+       {"CQUAD4,10,1,1,2,3,4", "PSHELL,1,7,.1,,,,,.5"},
+       6 * (.8 + .5)},
       {"CQUADR", {"CQUADR,10,1,1,2,3,4", "PSHELL,1,7,.1"}, 4.8},
       {"CQUAD8 by its corners", {"CQUAD8,10,1,1,2,3,4,5,6,7,8", "PSHELL,1,7,.1"}, 4.8},
       {"CTRIA3", {"CTRIA3,10,1,1,2,3", "PSHELL,1,7,.1"}, 2.4},
