@@ -12,8 +12,8 @@ struct Section {
 
 // The types handled: solid and hollow round and rectangular sections, and
 // the open sections whose walls the dimensions give plainly.
-constexpr Section kSections[] = {{"ROD", 1}, {"TUBE", 2}, {"BAR", 2}, {"BOX", 4},
-                                 {"I", 6},   {"T", 4},    {"CHAN", 4}};
+constexpr Section kSections[] = {{"ROD", 1}, {"TUBE", 2}, {"TUBE2", 2}, {"BAR", 2},
+                                 {"BOX", 4}, {"I", 6},    {"T", 4},     {"CHAN", 4}};
 
 }  // namespace
 
@@ -30,7 +30,9 @@ std::optional<double> section_area(std::string_view type, std::span<const double
   constexpr double pi = std::numbers::pi;
   if (type == "ROD") return pi * d[0] * d[0];                   // radius
   if (type == "TUBE") return pi * (d[0] * d[0] - d[1] * d[1]);  // outer, inner radius
-  if (type == "BAR") return d[0] * d[1];                        // width, height
+  // Outer radius and wall thickness.
+  if (type == "TUBE2") return pi * (d[0] * d[0] - (d[0] - d[1]) * (d[0] - d[1]));
+  if (type == "BAR") return d[0] * d[1];  // width, height
   // Outer width and height; the walls across the width (top and bottom)
   // DIM3 thick, those along the height DIM4.
   if (type == "BOX") return d[0] * d[1] - (d[0] - 2 * d[3]) * (d[1] - 2 * d[2]);
