@@ -19,8 +19,10 @@
 #include "console/deck.h"
 #include "console/including_deck.h"
 #include "console/output.h"
+#include "mass/mass_check.h"
 #include "writers/gcc_writer.h"
 #include "writers/json_writer.h"
+#include "writers/mass_writer.h"
 #include "writers/text_writer.h"
 
 #ifndef TORVEX_VERSION
@@ -103,11 +105,89 @@ void check(Run& run, const std::optional<Profile>& profile, DeckType& deck,
   }
 }
 
+// Findings of the model checks that --mass leaves unsaid.
+class NoFindings final : public model::FindingSink {
+ public:
+  void found(const ModelFinding&) override {}
+};
+
+// --mass: the deck read once by the model checks, which hand the entries
+// that weigh to the mass properties; only those are written. A modal
+// run's point mass (profile given) is judged against the rest.
+template <class DeckType>
+int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck) {
+  const std::string& name = run.options.decks[index];
+  model::ModelCheck model(name);
+  mass::MassCheck mass(modal_run, run.options.mass_ratio);
+  mass.findings_to_sink(false);
+  model.observe_values(&mass);
+  model.place_each_entry(false);
+  deck.count_lines(true);
+  DeckPlaces<DeckType> places(deck);
+  std::string_view line;
+  auto include_failures = [&] {
+    if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
+      FailedInclude failed;
+      while (deck.take_failure(&failed)) {
+        say(run, index,
+            (failed.at.file.empty() ? name : std::string(failed.at.file)) + ":" +
+                std::to_string(failed.at.line) + ": cannot include '" +
+                std::string(failed.name) + "': " + std::string(failed.reason));
+      }
+    }
+  };
+  while (deck.next_line(&line)) {
+    include_failures();
+    if (deck.line_starts_physical_line()) model.read(line, places);
+  }
+  include_failures();
+  if (deck.failed()) {
+    say(run, index,
+        "cannot read '" + failed_file(deck, name) +
+            "': " + std::strerror(deck.read_error()));
+    return kStatusUnreadable;
+  }
+  model.end_first_reading(read_whole(deck), {});
+  NoFindings none;
+  model.finish(none, false);
+  OrderedOutput::Stream stream(run.output, index);
+  {
+    Output out(&stream);
+    switch (run.options.format) {
+      case Format::kText:
+        if (run.options.decks.size() > 1) {
+          out.put("==> ");
+          out.put(name);
+          out.put(" <==\n");
+        }
+        write_mass_text(out, mass.properties(), mass.findings());
+        break;
+      case Format::kGcc:
+        for (const mass::MassFinding& f : mass.findings()) {
+          out.put(name);
+          out.put(f.level == Severity::kError ? ": error: " : ": warning: ");
+          out.put(f.message);
+          out.put("\n");
+        }
+        break;
+      case Format::kJson:
+        out.put(mass_json_line(name, mass.properties(), mass.findings()));
+        break;
+    }
+    out.flush();
+    if (out.failed()) return kStatusUnreadable;
+  }
+  if (!read_whole(deck)) return kStatusUnreadable;
+  return mass.errors_and_warnings() > 0 ? kStatusFindings : kStatusClean;
+}
+
 // Checks the open deck index in the chosen format; returns its status.
 // Without a profile only the model checks run, and note says why.
 template <class DeckType>
 int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
                     DeckType& deck, const std::string& note = {}) {
+  if (run.options.mass_only)
+    return weigh_open_deck(run, index, profile.has_value(), deck);
   const std::string& name = run.options.decks[index];
   OrderedOutput::Stream stream(run.output, index);
   CheckState state;
@@ -118,6 +198,9 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   modal::ModalCheck modal(profile.value_or(Profile::kFrequencyResponse),
                           run.options.thresholds);
   if (profile) model.observe(&modal);
+  // The mass properties, when asked for, from the same reading.
+  mass::MassCheck mass(profile.has_value(), run.options.mass_ratio);
+  if (run.options.with_mass) model.observe_values(&mass);
   {
     Output out(&stream);
     switch (run.options.format) {
@@ -132,6 +215,8 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         DeckMessages messages(run.output, index);
         TextWriter writer(out, &messages, name);
         check(run, profile, deck, writer, state, references, model, note);
+        // Their findings are among the model's; the figures follow.
+        if (mass.weighed()) write_mass_text(out, mass.properties(), {});
         break;
       }
       case Format::kGcc: {
@@ -143,8 +228,9 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         JsonWriter writer(out, name);
         check(run, profile, deck, writer, state, references, model, note);
         if (!deck.failed() && state.record_error == 0) {
-          writer.write_summary(state, read_whole(deck), profile.has_value(),
-                               modal.figures());
+          writer.write_summary(
+              state, read_whole(deck), profile.has_value(), modal.figures(),
+              mass.weighed() ? mass_json(mass.properties()) : std::string());
         }
         break;
       }

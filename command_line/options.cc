@@ -29,7 +29,9 @@ const char kHelpText[] =
     "rigid-body mode and set-up of the point mass, its damping, the frequency\n"
     "resolution, its load tables, its time step and duration, and degrees of\n"
     "freedom in two exclusive sets. A deck of another solution (SOL 101, 103,\n"
-    "...) gets the entry checks alone.\n"
+    "...) gets the entry checks alone. With --mass or --with-mass, the model's\n"
+    "mass properties from the same reading, and a modal run's point mass\n"
+    "against the rest of the model.\n"
     "\n"
     "Options:\n"
     "  -t, --type=TYPE      frf (or 1) or transient (or 2) for every deck; without it\n"
@@ -56,6 +58,14 @@ const char kHelpText[] =
     "                       mode (default 10)\n"
     "      --max-damping=Z  the most modal damping taken as plausible, a fraction\n"
     "                       of critical above 0 and at most 1 (default 0.2)\n"
+    "      --mass           write only the mass properties of each deck: total\n"
+    "                       mass, centre of gravity, inertia, mass by element\n"
+    "                       family, the point mass apart, what was not counted\n"
+    "      --with-mass      the report as usual, with the mass properties after\n"
+    "                       the model findings (json: in the summary)\n"
+    "      --mass-ratio=R   a modal run's point mass, linked by an RBE2, under R\n"
+    "                       times the rest of the model is a warning (default\n"
+    "                       1e6; from 1000, under which it is an error, to 1e15)\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -66,11 +76,12 @@ const char kHelpText[] =
     "take the environment variable's value.\n"
     "\n"
     "Exit status: 0 every deck checked, no error or warning; 3 a deck has an\n"
-    "error or a warning, a reference that does not hold included; 2 bad usage (a\n"
-    "threshold out of its range too), or (with --no-model) a deck whose analysis\n"
-    "type could not be told; 1 a deck (or a file it includes) could not be opened\n"
-    "or read, output could not be written, or the temporary folder could not keep\n"
-    "the lines to report.\n"
+    "error or a warning, a reference that does not hold included (with --mass:\n"
+    "the large-mass ratio, or something not counted); 2 bad usage (a threshold\n"
+    "out of its range too, --with-mass with --no-model), or (with --no-model) a\n"
+    "deck whose analysis type could not be told; 1 a deck (or a file it\n"
+    "includes) could not be opened or read, output could not be written, or the\n"
+    "temporary folder could not keep the lines to report.\n"
     "With several decks, the first of 1, 2, 3, 0 that applies.\n";
 
 namespace {
@@ -117,6 +128,9 @@ constexpr int kModesFactor = 260;
 constexpr int kBandPoints = 261;
 constexpr int kStepsPerPeriod = 262;
 constexpr int kMaxDamping = 263;
+constexpr int kMass = 264;
+constexpr int kMassRatio = 265;
+constexpr int kWithMass = 266;
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -159,6 +173,9 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"band-points", required_argument, nullptr, kBandPoints},
       {"steps-per-period", required_argument, nullptr, kStepsPerPeriod},
       {"max-damping", required_argument, nullptr, kMaxDamping},
+      {"mass", no_argument, nullptr, kMass},
+      {"mass-ratio", required_argument, nullptr, kMassRatio},
+      {"with-mass", no_argument, nullptr, kWithMass},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -215,6 +232,20 @@ Request parse_options(int argc, char** argv, Options* options) {
                              optarg);
         }
         break;
+      case kMass:
+        options->mass_only = true;
+        break;
+      case kWithMass:
+        options->with_mass = true;
+        break;
+      case kMassRatio:
+        // Below 1000 the ratio is an error whatever this says.
+        if (!parse_threshold(optarg, 1e15, &options->mass_ratio) ||
+            options->mass_ratio < 1000) {
+          return usage_error("--mass-ratio takes a number from 1000 to 1e15, not ",
+                             optarg);
+        }
+        break;
       case 'I':
         options->include_search.folders.emplace_back(optarg);
         break;
@@ -237,6 +268,10 @@ Request parse_options(int argc, char** argv, Options* options) {
         return usage_error("unknown option ", letter);
       }
     }
+  }
+  if (options->with_mass && !options->check_model && !options->mass_only) {
+    return usage_error("--with-mass needs the model checks, which --no-model leaves out",
+                       "");
   }
   for (int i = optind; i < argc; ++i) options->decks.emplace_back(argv[i]);
   if (options->decks.empty()) return usage_error("no deck given", "");

@@ -34,6 +34,13 @@ struct Options {
   /// The rules of thumb of the modal-run checks (--modes-factor,
   /// --band-points, --steps-per-period, --max-damping).
   modal::Thresholds thresholds;
+  /// Only the mass properties of each deck are written (--mass).
+  bool mass_only = false;
+  /// The mass properties follow the model findings (--with-mass).
+  bool with_mass = false;
+  /// The large-mass ratio below which a modal run's point mass is warned
+  /// of (--mass-ratio).
+  double mass_ratio = 1e6;
 };
 
 enum class Request { kCheck, kHelp, kVersion, kUsageError };
@@ -41,7 +48,7 @@ enum class Request { kCheck, kHelp, kVersion, kUsageError };
 /// Reads the arguments with getopt_long: --type/-t, --format/-f,
 /// --jobs/-j, --no-include, --include-dir/-I, --symbol, --no-references,
 /// --no-model, --modes-factor, --band-points, --steps-per-period,
-/// --max-damping,
+/// --max-damping, --mass, --with-mass, --mass-ratio,
 /// --help/-h,
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.

@@ -23,11 +23,13 @@
 #include "console/including_deck.h"
 #include "console/output.h"
 #include "console/pair_scan.h"
+#include "mass/mass_check.h"
 #include "modal/modal_check.h"
 #include "tests/support/reference_check.h"
 #include "tests/support/references_every_line.h"
 #include "writers/gcc_writer.h"
 #include "writers/json_writer.h"
+#include "writers/mass_writer.h"
 #include "writers/text_writer.h"
 
 namespace {
@@ -112,11 +114,21 @@ std::string with_model_of(const std::string& path, torvex::Profile profile,
     // The modal-run checks read what the model checks hand them.
     torvex::modal::ModalCheck modal(profile, torvex::modal::Thresholds{});
     if (!model_alone) model.observe(&modal);
+    // The mass properties weigh what the model checks hand them as values;
+    // their findings are model findings.
+    torvex::mass::MassCheck mass(true, torvex::mass::kDefaultWarnRatio);
+    model.observe_values(&mass);
     if (model_alone) {
       model.look_up_set_ids(true);
       torvex::model_run(deck, writer, model);
     } else {
       torvex::check_run(profile, deck, writer, state, &references, &model);
+    }
+    // With the model checks alone, the figures as --mass writes them in
+    // json, compared between the two readings (a JSON line with no
+    // severity, which must parse).
+    if (model_alone && mass.weighed()) {
+      out.put(torvex::mass_json_line(kDeckName, mass.properties(), mass.findings()));
     }
   }
   if (deck.failed()) __builtin_trap();

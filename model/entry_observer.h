@@ -12,6 +12,7 @@
 
 #include "checker/findings.h"
 #include "console/place.h"
+#include "model/field_forms.h"
 
 namespace torvex::model {
 
@@ -33,6 +34,27 @@ class EntryObserver {
   /// place of its first line.
   virtual void entry(std::string_view name, std::span<const std::string> fields,
                      const Place& at) = 0;
+  /// The deck has been read: the findings go to sink. Returns the errors
+  /// and warnings among them.
+  virtual std::uint64_t finish(FindingSink& sink) = 0;
+};
+
+/// An observer of many entries (every grid point and element of a large
+/// deck): their fields come one by one as values, in the form the
+/// reading scans them, with no string made. Fields are numbered from 1,
+/// the continuations going on at 9, 17, ... (5, 9, ... in large field);
+/// blank ones may be left out. A value's text is valid only during
+/// field().
+class ValueObserver {
+ public:
+  virtual ~ValueObserver() = default;
+  /// The entries whose fields are handed over, as the table names them.
+  virtual std::span<const std::string_view> observed_entries() const = 0;
+  /// An observed entry starts: its name as the table spells it.
+  virtual void begin(std::string_view name) = 0;
+  virtual void field(int number, const FieldValue& value) = 0;
+  /// The entry started last is complete.
+  virtual void end() = 0;
   /// The deck has been read: the findings go to sink. Returns the errors
   /// and warnings among them.
   virtual std::uint64_t finish(FindingSink& sink) = 0;

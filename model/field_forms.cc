@@ -1,5 +1,6 @@
 #include "model/field_forms.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -111,19 +112,42 @@ std::int64_t integer_value(std::string_view value) {
 
 double real_value(std::string_view value) {
   // The solver's forms in C's: D becomes E, and an exponent without its
-  // letter gets one.
-  std::string text;
-  text.reserve(value.size() + 1);
+  // letter gets one; a leading + goes, which from_chars does not read.
+  // Converted in a buffer on the stack (every grid point's coordinates
+  // come here when the mass properties are asked for).
+  char text[64];
+  std::size_t size = 0;
+  if (value.size() * 2 + 1 > sizeof text) {
+    std::string copy;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      char c = value[i];
+      if (c == 'D' || c == 'd') c = 'E';
+      if (i > 0 && (c == '+' || c == '-') && value[i - 1] != 'E' && value[i - 1] != 'e' &&
+          value[i - 1] != 'D' && value[i - 1] != 'd') {
+        copy += 'E';
+      }
+      copy += c;
+    }
+    return std::strtod(copy.c_str(), nullptr);
+  }
   for (std::size_t i = 0; i < value.size(); ++i) {
     char c = value[i];
+    if (i == 0 && c == '+') continue;
     if (c == 'D' || c == 'd') c = 'E';
     if (i > 0 && (c == '+' || c == '-') && value[i - 1] != 'E' && value[i - 1] != 'e' &&
         value[i - 1] != 'D' && value[i - 1] != 'd') {
-      text += 'E';
+      text[size++] = 'E';
     }
-    text += c;
+    text[size++] = c;
   }
-  return std::strtod(text.c_str(), nullptr);
+  double number = 0;
+  const std::from_chars_result read = std::from_chars(text, text + size, number);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond a double's range: what strtod gives (infinity or zero).
+    text[size] = '\0';
+    return std::strtod(text, nullptr);
+  }
+  return number;
 }
 
 bool is_components(std::string_view value, bool zero_allowed) {

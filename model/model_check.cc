@@ -207,6 +207,27 @@ ModelCheck::ModelCheck(std::string_view deck_name)
 
 ModelCheck::~ModelCheck() = default;
 
+void ModelCheck::observe_values(ValueObserver* observer) {
+  value_observer_ = observer;
+  value_observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
+  if (observer == nullptr) return;
+  for (std::string_view name : observer->observed_entries()) {
+    const int index = table_.find(name);
+    if (index >= 0) value_observed_[static_cast<std::size_t>(index)] = true;
+  }
+}
+
+void ModelCheck::hand_values(const BulkLine& line) {
+  for (int i = 0; i < line.count; ++i) {
+    FieldValue value;
+    if (!masks_ || !quick_field(i, &value)) {
+      value = scan_field(line.fields[static_cast<std::size_t>(i)]);
+    }
+    if (value.form != Form::kBlank) value_observer_->field(value_next_ + i, value);
+  }
+  value_next_ += line.capacity;
+}
+
 IdSet* ModelCheck::own_ids(std::size_t space, IdSet* shared) {
   const int entry = entry_.index;
   const auto index = static_cast<std::size_t>(entry);
@@ -503,11 +524,8 @@ void ModelCheck::read_bulk(std::string_view line) {
     case BulkLine::Kind::kNothing:
       return;
     case BulkLine::Kind::kContinuation:
-      // A line of blanks, which the plain reading passes over, is no
-      // continuation (the column reading takes it for one).
-      if (observed_entry_ >= 0 &&
-          (line_.count > 0 || !trimmed(line_content(line)).empty()))
-        observe_fields(line_);
+      if (observed_entry_ >= 0) observe_fields(line_);
+      if (value_entry_) hand_values(line_);
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {
@@ -606,6 +624,13 @@ void ModelCheck::start_entry(const BulkLine& line) {
     observed_count_ = 0;
     observed_at_ = at_->place();
     observe_fields(line);
+  }
+  if (value_observer_ != nullptr && !second_ &&
+      value_observed_[static_cast<std::size_t>(index)]) {
+    value_entry_ = true;
+    value_next_ = 1;
+    value_observer_->begin(table_.entry(index).name);
+    hand_values(line);
   }
   const EntrySpec& layout = table_.entry(index);
   if (layout.generates && layout.known_space >= 0) {
@@ -974,6 +999,10 @@ void ModelCheck::check_required() {
 
 void ModelCheck::close_entry() {
   if (observed_entry_ >= 0) end_observed();
+  if (value_entry_) {
+    value_entry_ = false;
+    value_observer_->end();
+  }
   if (entry_.index >= 0 && entry_.layout->checked) {
     settle_last_id();
     settle_scalar({});
@@ -1221,6 +1250,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
         "not be read");
   }
   if (observer_ != nullptr) errors_and_warnings_ += observer_->finish(sink);
+  if (value_observer_ != nullptr) errors_and_warnings_ += value_observer_->finish(sink);
 }
 
 // Findings.

@@ -74,6 +74,10 @@ class ModelCheck {
   /// Hands the control lines and the entries observer names to observer
   /// in the first reading, and its findings to the sink at the end.
   void observe(EntryObserver* observer);
+  /// Hands the fields of the entries observer names to it as values in
+  /// the first reading, and its findings to the sink at the end. The
+  /// lines of other entries cost what they cost without it.
+  void observe_values(ValueObserver* observer);
 
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
@@ -175,6 +179,9 @@ class ModelCheck {
   // The observed entry at hand: its fields kept, handed over at its end.
   void observe_fields(const BulkLine& line);
   void end_observed();
+  // The fields of a line of the value-observed entry at hand, scanned
+  // from the line's masks where it has them.
+  void hand_values(const BulkLine& line);
 
   // Findings.
   void report(Severity severity, std::string_view kind, std::string message,
@@ -216,6 +223,10 @@ class ModelCheck {
   Place observed_at_;
   std::vector<std::string> observed_fields_;  // the first observed_count_
   std::size_t observed_count_ = 0;
+  ValueObserver* value_observer_ = nullptr;
+  std::vector<bool> value_observed_;  // by the table's entry
+  bool value_entry_ = false;          // the entry at hand is value-observed
+  int value_next_ = 1;
 
   // Sections.
   Section section_ = Section::kExecutive;
@@ -239,7 +250,6 @@ class ModelCheck {
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
   std::array<char, 16> plain_{};      // a line shorter than 16 columns
-  std::array<char, 16> tail_{};       // the part of 16 columns a line ends in
   const char* columns_at_ = nullptr;  // column 1 of the plain line at hand
   // Columns 9 to 72 of the plain line at hand, a bit each: blanks,
   // digits, points, signs and the exponent letters E and D; masks_ is

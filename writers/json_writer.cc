@@ -112,7 +112,8 @@ void JsonWriter::add_values(JsonLine& object, const ModelFinding& f) const {
 }
 
 void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool report,
-                               std::span<const SubcaseFigures> subcases) {
+                               std::span<const SubcaseFigures> subcases,
+                               std::string_view mass) {
   text_.clear();
   JsonLine object(&text_);
   object.text("file", deck_name_).text("kind", "summary");
@@ -156,6 +157,7 @@ void JsonWriter::write_summary(const CheckState& state, bool read_whole, bool re
     list += ']';
     object.raw("subcases", list);
   }
+  if (!mass.empty()) object.raw("mass", mass);
   object.finish();
   out_.put(text_);
 }

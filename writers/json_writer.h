@@ -56,8 +56,11 @@ class JsonWriter {
   /// profile and the mass node are null.
   /// subcases: the figures of the modal-run checks, one object each in
   /// "subcases" (written when the checks ran on a modal subcase).
+  /// mass: the mass properties as a JSON object, written as "mass" when
+  /// given (writers/mass_writer.h).
   void write_summary(const CheckState& state, bool read_whole = true, bool report = true,
-                     std::span<const SubcaseFigures> subcases = {});
+                     std::span<const SubcaseFigures> subcases = {},
+                     std::string_view mass = {});
   void write(const ModelFindingsEnd&) {}
 
  private:

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,29 @@ TEST(FieldForms, ScanningAFieldAgreesWithItsForm) {
   EXPECT_DOUBLE_EQ(real_value("1.0+3"), 1000.0);
   EXPECT_DOUBLE_EQ(real_value("-1.-3"), -0.001);
   EXPECT_DOUBLE_EQ(real_value("2.5D2"), 250.0);
+}
+
+// The conversion in a buffer on the stack against C's, each form spelled
+// out for strtod: signs, the solver's exponents, limits of a double, a
+// field too long for the buffer.
+TEST(FieldForms, RealValuesAsStrtodReadsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"+1.5", "1.5"},
+      {"-.25", "-.25"},
+      {"7.", "7."},
+      {"1.-3", "1.E-3"},
+      {"+1.+3", "1.E+3"},
+      {"2.5d-2", "2.5E-2"},
+      {"1E400", "1E400"},
+      {"-1.E400", "-1.E400"},
+      {"1.-400", "1.E-400"},
+      {"1.-320", "1.E-320"},
+      {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+      {"123456789012345678901234567890123456.", "123456789012345678901234567890123456."},
+  };
+  for (const auto& [solver, c] : cases) {
+    EXPECT_EQ(real_value(solver), std::strtod(c, nullptr)) << solver;
+  }
 }
 
 TEST(FieldForms, ComponentNumbers) {
