@@ -223,6 +223,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (model::form_of(text) != model::Form::kInteger) break;
       rbe2.dependent.push_back(model::integer_value(text));
     }
+    if (!keep_points(rbe2.dependent.size() + 1)) return;
     for (std::int64_t node : rbe2.dependent) {
       dependents_.push_back({"RBE2", id, node, components_of(rbe2.components), at});
     }
@@ -252,9 +253,9 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
   } else if (name == "SPC") {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
-      if (!node) continue;
+      if (!node || !keep_points(1)) continue;
       constraints_[id].push_back(
-          {std::string(name), *node, *node, components_of(field_at(fields, n + 1)), at});
+          constraint(false, *node, *node, components_of(field_at(fields, n + 1)), at));
     }
   } else if (name == "SPC1") {
     // Grid points one by one, or FIRST THRU LAST: each kept as a range.
@@ -264,7 +265,9 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (upper_word(field_at(fields, n)) == "THRU" && !points.empty()) {
         std::optional<std::int64_t> last = integer_at(fields, n + 1);
         if (!last) break;
-        constraints_[id].push_back({"SPC1", points.back(), *last, components, at});
+        if (!keep_points(1)) return;
+        constraints_[id].push_back(
+            constraint(true, points.back(), *last, components, at));
         points.pop_back();
         ++n;
         continue;
@@ -272,8 +275,10 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (std::optional<std::int64_t> point = integer_at(fields, n))
         points.push_back(*point);
     }
-    for (std::int64_t point : points)
-      constraints_[id].push_back({"SPC1", point, point, components, at});
+    for (std::int64_t point : points) {
+      if (!keep_points(1)) return;
+      constraints_[id].push_back(constraint(true, point, point, components, at));
+    }
   } else if (name == "SPCADD") {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
@@ -289,6 +294,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (text.empty()) continue;
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) break;
+      if (!keep_points(1)) return;
       dependents_.push_back(
           {std::string(name), id, *node, components_of(field_at(fields, n + 1)), at});
     }
@@ -304,12 +310,13 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     for (std::size_t end = 0; end < 2; ++end) {
       std::optional<std::int64_t> node = integer_at(fields, 2 + end);
       const unsigned components = components_of(field_at(fields, cma + end));
-      if (node && components != 0)
+      if (node && components != 0 && keep_points(1))
         dependents_.push_back({std::string(name), id, *node, components, at});
     }
   } else if (name == "MPC") {
     // The first point of an MPC is the dependent one.
-    if (std::optional<std::int64_t> node = integer_at(fields, 2))
+    std::optional<std::int64_t> node = integer_at(fields, 2);
+    if (node && keep_points(1))
       dependents_.push_back(
           {std::string(name), id, *node, components_of(field_at(fields, 3)), at});
   }
@@ -340,7 +347,16 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
       modal.push_back(subcase);
   }
   if (modal.empty() || older_dialect_) return 0;
-  check_rigid_elements();
+  if (points_dropped_) {
+    report(
+        Severity::kNote, "modal_dof_sets", {}, {},
+        "the model's rigid elements, MPCs and constraints hold more than " +
+            std::to_string(kKeptPoints) +
+            " grid points: the point mass's rigid-body mode and set-up, and the degrees "
+            "of freedom in two exclusive sets, are not checked");
+  } else {
+    check_rigid_elements();
+  }
   for (const Subcase& subcase : modal) check_subcase(subcase, frequency_response);
   return errors_and_warnings_;
 }
@@ -450,9 +466,11 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
     }
     check_modes(context);
   }
-  check_rigid_mode(context);
-  check_point_mass(context);
-  check_exclusive_sets(context);
+  if (!points_dropped_) {
+    check_rigid_mode(context);
+    check_point_mass(context);
+    check_exclusive_sets(context);
+  }
   check_damping(context);
   if (frequency_response) {
     const auto& sdamping = subcase.selects[kSdamping];
@@ -544,6 +562,35 @@ const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
     return &conm2;
   }
   return nullptr;
+}
+
+bool ModalCheck::keep_points(std::size_t count) {
+  if (points_dropped_ || kept_points_ + count > kKeptPoints) {
+    points_dropped_ = true;
+    return false;
+  }
+  kept_points_ += count;
+  return true;
+}
+
+ModalCheck::Constraint ModalCheck::constraint(bool spc1, std::int64_t first,
+                                              std::int64_t last, Components components,
+                                              const Place& at) {
+  // Files come one after another: the last one is looked at first.
+  std::size_t file = files_.size();
+  if (file == 0 || files_.back() != at.file) {
+    file = 0;
+    while (file < files_.size() && files_[file] != at.file) ++file;
+    if (file == files_.size()) files_.push_back(at.file);
+  } else {
+    file = files_.size() - 1;
+  }
+  return {first,
+          last,
+          at.line,
+          static_cast<std::uint32_t>(file),
+          static_cast<std::uint16_t>(components),
+          spc1};
 }
 
 std::vector<const ModalCheck::Constraint*> ModalCheck::constraints_of(
@@ -640,14 +687,14 @@ void ModalCheck::check_exclusive_sets(Context& context) {
         const Components both = constraint->components & dependent->components;
         if (both == 0) continue;
         report(
-            Severity::kError, "modal_dof_sets", constraint->at, constraint->name,
-            context.where + ": this " + constraint->name + " holds grid point " +
+            Severity::kError, "modal_dof_sets", place_of(*constraint), constraint->name(),
+            context.where + ": this " + constraint->name() + " holds grid point " +
                 std::to_string(at->first) + " in " + components_text(both) + ", which " +
                 dependent->name + ' ' + std::to_string(dependent->id) + " (line " +
                 std::to_string(dependent->at.line) +
                 ") makes dependent: a degree of freedom cannot be both, and the solver "
                 "stops at input; take " +
-                components_text(both) + " out of the " + constraint->name +
+                components_text(both) + " out of the " + constraint->name() +
                 " (the rigid element moves the point)",
             at->first, true);
         break;
@@ -687,10 +734,11 @@ void ModalCheck::check_point_mass(Context& context) {
     for (const Constraint* constraint : holding) {
       const Components both = drive->components & constraint->components;
       if (both == 0) continue;
-      report(Severity::kError, "modal_point_mass", constraint->at, constraint->name,
+      report(Severity::kError, "modal_point_mass", place_of(*constraint),
+             constraint->name(),
              head + " is loaded in " + components_text(both) + " by the " + drive->name +
                  " at line " + std::to_string(drive->at.line) + ", and this " +
-                 constraint->name +
+                 constraint->name() +
                  " holds it there: the base motion is held fixed; take " +
                  components_text(both) + " out of the constraint on node " +
                  std::to_string(node),

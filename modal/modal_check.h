@@ -11,6 +11,7 @@
 #define TORVEX_MODAL_MODAL_CHECK_H_
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,13 +119,21 @@ class ModalCheck final : public model::EntryObserver {
     Place at;
   };
   // Components that an SPC or SPC1 holds at the grid points first to
-  // last (one point: first = last).
+  // last (one point: first = last). A deck may hold millions: each is
+  // kept in 32 bytes, its file by its place in files_.
   struct Constraint {
-    std::string name;
     std::int64_t first = 0, last = 0;
-    Components components = 0;
-    Place at;
+    LineNumber line = 0;
+    std::uint32_t file = 0;
+    std::uint16_t components = 0;
+    bool spc1 = false;
+    const char* name() const { return spc1 ? "SPC1" : "SPC"; }
   };
+  Constraint constraint(bool spc1, std::int64_t first, std::int64_t last,
+                        Components components, const Place& at);
+  Place place_of(const Constraint& constraint) const {
+    return {files_[constraint.file], constraint.line};
+  }
   // Components that a rigid element or an MPC makes dependent at a node.
   struct Held {
     std::string name;
@@ -182,8 +191,17 @@ class ModalCheck final : public model::EntryObserver {
   std::map<std::int64_t, std::vector<DynamicLoad>> dynamic_loads_;
   std::map<std::int64_t, Dload> dloads_;
   std::map<std::int64_t, Tstep> tsteps_;
-  std::map<std::int64_t, std::vector<Drive>> drives_;            // by load set
-  std::map<std::int64_t, std::vector<Constraint>> constraints_;  // by SPC set
+  std::map<std::int64_t, std::vector<Drive>> drives_;           // by load set
+  std::map<std::int64_t, std::deque<Constraint>> constraints_;  // by SPC set
+  std::vector<std::string_view> files_;  // the files constraints stand in
+  // The grid points kept of rigid elements, MPCs and constraints: past
+  // kKeptPoints (a model of millions of rigid elements or constraint
+  // lines) none is kept, and the rules that need them are left out, said
+  // in a note.
+  static constexpr std::size_t kKeptPoints = 250000;
+  std::size_t kept_points_ = 0;
+  bool points_dropped_ = false;
+  bool keep_points(std::size_t count);
   std::map<std::int64_t, std::vector<std::int64_t>> spcadds_;
   // RBE2 GM, RBE3 UM, RBAR and RROD CMA/CMB, and MPC's first point (its
   // id the MPC set).
