@@ -435,7 +435,9 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   return true;
 }
 
-bool ModelCheck::quick_field(int i, FieldValue* value) const {
+// Inlined where it is called: it runs for every field of a plain line.
+[[gnu::always_inline]] inline bool ModelCheck::quick_field(int i,
+                                                           FieldValue* value) const {
   const unsigned shift = 8 * static_cast<unsigned>(i);
   const unsigned filled = ~static_cast<unsigned>(blank_bits_ >> shift) & 0xFF;
   if (filled == 0) {
