@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,9 @@ constexpr int kMaxDamping = 263;
 constexpr int kMass = 264;
 constexpr int kMassRatio = 265;
 constexpr int kWithMass = 266;
+constexpr int kConfig = 267;
+constexpr int kShowSettings = 268;
+constexpr int kQuiet = 269;
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -151,6 +155,14 @@ bool parse_symbol(std::string_view value, Options* options) {
   return true;
 }
 
+// The long name of an option that getopt_long returned; null for none.
+const char* name_of(int option, const struct option* options) {
+  for (; options->name != nullptr; ++options) {
+    if (options->val == option) return options->name;
+  }
+  return nullptr;
+}
+
 Request usage_error(const char* what, const char* value) {
   std::fprintf(stderr, "torvex: %s%s\nTry 'torvex --help' for more information.\n", what,
                value);
@@ -158,6 +170,60 @@ Request usage_error(const char* what, const char* value) {
 }
 
 }  // namespace
+
+bool apply_setting(std::string_view name, const std::string& value, Options* options,
+                   std::string* problem) {
+  const char* text = value.c_str();
+  modal::Thresholds& thresholds = options->thresholds;
+  if (name == "include-dir") {
+    options->include_search.folders.push_back(value);
+    return true;
+  }
+  if (name == "symbol") {
+    if (parse_symbol(value, options)) return true;
+    *problem = "symbol takes SYMBOL=DIR, not " + value;
+  } else if (name == "modes-factor") {
+    if (parse_threshold(text, 1e6, &thresholds.modes_factor)) return true;
+    *problem = "modes-factor takes a number above 0, not " + value;
+  } else if (name == "band-points") {
+    if (parse_threshold(text, 1e6, &thresholds.band_points)) return true;
+    *problem = "band-points takes a number above 0, not " + value;
+  } else if (name == "steps-per-period") {
+    if (parse_threshold(text, 1e6, &thresholds.steps_per_period)) return true;
+    *problem = "steps-per-period takes a number above 0, not " + value;
+  } else if (name == "max-damping") {
+    if (parse_threshold(text, 1, &thresholds.max_damping)) return true;
+    *problem = "max-damping takes a number above 0 and at most 1, not " + value;
+  } else if (name == "mass-ratio") {
+    // Below 1000 the ratio is an error whatever this says.
+    double ratio = 0;
+    if (parse_threshold(text, 1e15, &ratio) && ratio >= 1000) {
+      options->mass_ratio = ratio;
+      return true;
+    }
+    *problem = "mass-ratio takes a number from 1000 to 1e15, not " + value;
+  } else if (name == "fail-on") {
+    if (value == "error" || value == "warning" || value == "note") {
+      options->fail_on = value == "error"     ? Severity::kError
+                         : value == "warning" ? Severity::kWarning
+                                              : Severity::kNote;
+      return true;
+    }
+    *problem = "fail-on takes error, warning or note, not " + value;
+  } else if (name == "select" || name == "ignore") {
+    std::vector<std::string>& codes =
+        name == "select" ? options->select : options->ignore;
+    for (std::size_t start = 0; start <= value.size();) {
+      std::size_t comma = std::min(value.find(',', start), value.size());
+      if (comma > start) codes.push_back(value.substr(start, comma - start));
+      start = comma + 1;
+    }
+    return true;
+  } else {
+    *problem = std::string(name) + " is not a setting";
+  }
+  return false;
+}
 
 Request parse_options(int argc, char** argv, Options* options) {
   static const option kLongOptions[] = {
@@ -176,6 +242,9 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"mass", no_argument, nullptr, kMass},
       {"mass-ratio", required_argument, nullptr, kMassRatio},
       {"with-mass", no_argument, nullptr, kWithMass},
+      {"config", required_argument, nullptr, kConfig},
+      {"show-settings", no_argument, nullptr, kShowSettings},
+      {"quiet", no_argument, nullptr, kQuiet},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -186,6 +255,8 @@ Request parse_options(int argc, char** argv, Options* options) {
   for (;;) {
     int option = getopt_long(argc, argv, ":t:f:j:I:hV", kLongOptions, nullptr);
     if (option == -1) break;
+    if (const char* name = name_of(option, kLongOptions))
+      options->given.emplace_back(name);
     switch (option) {
       case 't':
         if (!parse_type(optarg, options)) {
@@ -212,47 +283,32 @@ Request parse_options(int argc, char** argv, Options* options) {
         options->check_model = false;
         break;
       case kModesFactor:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.modes_factor)) {
-          return usage_error("--modes-factor takes a number above 0, not ", optarg);
-        }
-        break;
       case kBandPoints:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.band_points)) {
-          return usage_error("--band-points takes a number above 0, not ", optarg);
-        }
-        break;
       case kStepsPerPeriod:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.steps_per_period)) {
-          return usage_error("--steps-per-period takes a number above 0, not ", optarg);
+      case kMaxDamping:
+      case kMassRatio:
+      case kSymbol:
+      case 'I': {
+        std::string problem;
+        if (!apply_setting(name_of(option, kLongOptions), optarg, options, &problem)) {
+          return usage_error("--", problem.c_str());
         }
         break;
-      case kMaxDamping:
-        if (!parse_threshold(optarg, 1, &options->thresholds.max_damping)) {
-          return usage_error("--max-damping takes a number above 0 and at most 1, not ",
-                             optarg);
-        }
+      }
+      case kConfig:
+        options->config_file = optarg;
+        break;
+      case kShowSettings:
+        options->show_settings = true;
+        break;
+      case kQuiet:
+        options->quiet = true;
         break;
       case kMass:
         options->mass_only = true;
         break;
       case kWithMass:
         options->with_mass = true;
-        break;
-      case kMassRatio:
-        // Below 1000 the ratio is an error whatever this says.
-        if (!parse_threshold(optarg, 1e15, &options->mass_ratio) ||
-            options->mass_ratio < 1000) {
-          return usage_error("--mass-ratio takes a number from 1000 to 1e15, not ",
-                             optarg);
-        }
-        break;
-      case 'I':
-        options->include_search.folders.emplace_back(optarg);
-        break;
-      case kSymbol:
-        if (!parse_symbol(optarg, options)) {
-          return usage_error("--symbol takes SYMBOL=DIR, not ", optarg);
-        }
         break;
       case 'h':
         return Request::kHelp;
