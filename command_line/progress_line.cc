@@ -112,8 +112,8 @@ void ProgressLine::run() {
     const std::size_t deck = current_.load(std::memory_order_relaxed);
     std::string name = deck < decks_.size() ? decks_[deck] : std::string();
     if (name == "-") name = "standard input";
-    draw_locked(text(done_.load(std::memory_order_relaxed), decks_.size(), name, rate,
-                     kWidth));
+    draw_locked(
+        text(done_.load(std::memory_order_relaxed), decks_.size(), name, rate, kWidth));
   }
 }
 
