@@ -16,10 +16,13 @@
 #include "command_line/analysis_type.h"
 #include "command_line/options.h"
 #include "command_line/ordered_output.h"
+#include "command_line/progress_line.h"
 #include "console/deck.h"
+#include "console/file_access.h"
 #include "console/including_deck.h"
 #include "console/output.h"
 #include "mass/mass_check.h"
+#include "settings/deck_settings.h"
 #include "writers/gcc_writer.h"
 #include "writers/json_writer.h"
 #include "writers/mass_writer.h"
@@ -38,8 +41,11 @@ namespace {
 // included files open.
 constexpr std::size_t kHeldBytesPerJob = 3u << 20;
 
+// A deck's settings (its own after its configuration file), the decks of
+// the command line, and the output of all.
 struct Run {
   const Options& options;
+  const std::vector<std::string>& decks;
   OrderedOutput& output;
 };
 
@@ -62,7 +68,8 @@ class DeckMessages : public MessageSink {
 // The deck reader of a job: the top file alone, or the deck as the solver
 // reads it, INCLUDE statements followed.
 struct Readers {
-  explicit Readers(const Options& options) {
+  explicit Readers(const Options& options)
+      : follow_includes(options.follow_includes), search(options.include_search) {
     if (options.follow_includes) {
       including = std::make_unique<IncludingDeck>(options.include_search);
     } else {
@@ -70,6 +77,17 @@ struct Readers {
     }
   }
   Deck& top() { return including ? including->top() : *plain; }
+  void count_bytes_into(std::atomic<std::uint64_t>* counter) {
+    if (including) including->count_bytes_into(counter);
+    if (plain) plain->count_bytes_into(counter);
+  }
+  // What the readers were made for: a deck with other settings needs its
+  // own.
+  bool serve(const Options& options) const {
+    return follow_includes == options.follow_includes && search == options.include_search;
+  }
+  bool follow_includes;
+  IncludeSearch search;
   std::unique_ptr<Deck> plain;
   std::unique_ptr<IncludingDeck> including;
 };
@@ -116,7 +134,7 @@ class NoFindings final : public model::FindingSink {
 // run's point mass (profile given) is judged against the rest.
 template <class DeckType>
 int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck) {
-  const std::string& name = run.options.decks[index];
+  const std::string& name = run.decks[index];
   model::ModelCheck model(name);
   mass::MassCheck mass(modal_run, run.options.mass_ratio);
   mass.findings_to_sink(false);
@@ -155,7 +173,7 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
     Output out(&stream);
     switch (run.options.format) {
       case Format::kText:
-        if (run.options.decks.size() > 1) {
+        if (run.decks.size() > 1) {
           out.put("==> ");
           out.put(name);
           out.put(" <==\n");
@@ -188,7 +206,7 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
                     DeckType& deck, const std::string& note = {}) {
   if (run.options.mass_only)
     return weigh_open_deck(run, index, profile.has_value(), deck);
-  const std::string& name = run.options.decks[index];
+  const std::string& name = run.decks[index];
   OrderedOutput::Stream stream(run.output, index);
   CheckState state;
   ReferenceCheck references(profile.value_or(Profile::kFrequencyResponse));
@@ -205,7 +223,7 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
     Output out(&stream);
     switch (run.options.format) {
       case Format::kText: {
-        if (run.options.decks.size() > 1) {
+        if (run.decks.size() > 1) {
           out.put("==> ");
           out.put(name);
           out.put(" <==\n");
@@ -272,7 +290,7 @@ bool told_profile(Deck& top, Profile* profile, std::string* reason) {
 // Opens deck index, tells its analysis type and checks it; returns its
 // status.
 int check_deck(Run& run, std::size_t index, Readers& readers) {
-  const std::string& name = run.options.decks[index];
+  const std::string& name = run.decks[index];
   std::string reason;
   // "-" is standard input: the deck's bytes are read once, as they come.
   bool opened = readers.including ? readers.including->open(name, &reason)
@@ -305,6 +323,16 @@ int check_deck(Run& run, std::size_t index, Readers& readers) {
   return check_open_deck(run, index, profile, *readers.plain);
 }
 
+// --show-settings: each deck's settings, no deck checked.
+int show_settings(const Options& options, const settings::DeckSettings& settings) {
+  for (std::size_t i = 0; i < options.decks.size(); ++i) {
+    if (i > 0) std::fputs("\n", stdout);
+    std::fputs(settings::describe_settings(options.decks[i], settings.of(i)).c_str(),
+               stdout);
+  }
+  return std::fflush(stdout) == 0 ? kStatusClean : kStatusUnreadable;
+}
+
 }  // namespace
 
 int combined_status(int so_far, int deck_status) {
@@ -328,6 +356,13 @@ int run_command_line(int argc, char** argv) {
     case Request::kCheck:
       break;
   }
+  settings::DeckSettings settings;
+  std::string problem;
+  if (!settings.prepare(options, &problem)) {
+    std::fprintf(stderr, "torvex: %s\n", problem.c_str());
+    return kStatusUnchecked;
+  }
+  if (options.show_settings) return show_settings(options, settings);
 #ifdef SIGPIPE
   // A closed output pipe is an error of write(), handled like any other.
   std::signal(SIGPIPE, SIG_IGN);
@@ -339,15 +374,28 @@ int run_command_line(int argc, char** argv) {
   jobs = std::min(jobs, decks);
   OrderedOutput output(1, 2, decks, jobs * kHeldBytesPerJob,
                        options.format == Format::kText && decks > 1);
-  Run run{options, output};
 
   std::vector<int> statuses(decks, kStatusClean);
   std::atomic<std::size_t> next{0};
+  // On a terminal, a progress line for long work.
+  std::optional<ProgressLine> progress;
+  if (!options.quiet && is_terminal(2)) {
+    progress.emplace(2, options.decks);
+    output.before_write([&progress] { progress->erase(); });
+  }
   auto work = [&] {
-    Readers readers(options);
+    std::unique_ptr<Readers> readers;
     for (std::size_t i; (i = next++) < decks;) {
+      const Options& deck_options = settings.of(i).options;
+      if (!readers || !readers->serve(deck_options)) {
+        readers = std::make_unique<Readers>(deck_options);
+        if (progress) readers->count_bytes_into(progress->bytes());
+      }
+      Run run{deck_options, options.decks, output};
+      if (progress) progress->started(i);
       // Once output has failed, what is left is not checked.
-      if (output.error() == 0) statuses[i] = check_deck(run, i, readers);
+      if (output.error() == 0) statuses[i] = check_deck(run, i, *readers);
+      if (progress) progress->finished();
       output.finish(i);
     }
   };
@@ -355,6 +403,7 @@ int run_command_line(int argc, char** argv) {
   for (std::size_t j = 1; j < jobs; ++j) workers.emplace_back(work);
   work();
   for (std::thread& worker : workers) worker.join();
+  progress.reset();
 
   if (int error = output.error()) {
     // A reader that went away (torvex -f gcc *.nas | head) is no news.

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,11 @@ const char kHelpText[] =
     "      --mass-ratio=R   a modal run's point mass, linked by an RBE2, under R\n"
     "                       times the rest of the model is a warning (default\n"
     "                       1e6; from 1000, under which it is an error, to 1e15)\n"
+    "      --config=FILE    the settings of FILE for every deck, in place of each\n"
+    "                       deck's torvex.toml\n"
+    "      --show-settings  write each deck's settings and where each came from\n"
+    "                       (default, a file's line, the command line); check none\n"
+    "      --quiet          no progress line on a terminal\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -75,13 +81,24 @@ const char kHelpText[] =
     "--include-dir in order. / and \\ both separate folders; $NAME and ${NAME}\n"
     "take the environment variable's value.\n"
     "\n"
+    "Settings also come from torvex.toml, the first in the deck's folder or a\n"
+    "folder above it, up to the root of a version-controlled tree (a folder\n"
+    "with .git, .hg or .svn): include-dirs, symbols, select, ignore, fail-on,\n"
+    "modes-factor, band-points, steps-per-period, max-damping, mass-ratio, and\n"
+    "[[overrides]] with files = [\"PATTERN\", ...] for the decks they match.\n"
+    "An option given on the command line wins over the file.\n"
+    "\n"
+    "On a terminal, a run longer than half a second shows one progress line on\n"
+    "standard error, erased at the end; never in a pipe or a file.\n"
+    "\n"
     "Exit status: 0 every deck checked, no error or warning; 3 a deck has an\n"
     "error or a warning, a reference that does not hold included (with --mass:\n"
     "the large-mass ratio, or something not counted); 2 bad usage (a threshold\n"
-    "out of its range too, --with-mass with --no-model), or (with --no-model) a\n"
-    "deck whose analysis type could not be told; 1 a deck (or a file it\n"
-    "includes) could not be opened or read, output could not be written, or the\n"
-    "temporary folder could not keep the lines to report.\n"
+    "out of its range too, --with-mass with --no-model, a configuration file\n"
+    "that cannot be read, is malformed, or has an unknown key or a bad value),\n"
+    "or (with --no-model) a deck whose analysis type could not be told; 1 a\n"
+    "deck (or a file it includes) could not be opened or read, output could not\n"
+    "be written, or the temporary folder could not keep the lines to report.\n"
     "With several decks, the first of 1, 2, 3, 0 that applies.\n";
 
 namespace {
@@ -131,6 +148,9 @@ constexpr int kMaxDamping = 263;
 constexpr int kMass = 264;
 constexpr int kMassRatio = 265;
 constexpr int kWithMass = 266;
+constexpr int kConfig = 267;
+constexpr int kShowSettings = 268;
+constexpr int kQuiet = 269;
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -151,6 +171,14 @@ bool parse_symbol(std::string_view value, Options* options) {
   return true;
 }
 
+// The long name of an option that getopt_long returned; null for none.
+const char* name_of(int option, const struct option* options) {
+  for (; options->name != nullptr; ++options) {
+    if (options->val == option) return options->name;
+  }
+  return nullptr;
+}
+
 Request usage_error(const char* what, const char* value) {
   std::fprintf(stderr, "torvex: %s%s\nTry 'torvex --help' for more information.\n", what,
                value);
@@ -158,6 +186,60 @@ Request usage_error(const char* what, const char* value) {
 }
 
 }  // namespace
+
+bool apply_setting(std::string_view name, const std::string& value, Options* options,
+                   std::string* problem) {
+  const char* text = value.c_str();
+  modal::Thresholds& thresholds = options->thresholds;
+  if (name == "include-dir") {
+    options->include_search.folders.push_back(value);
+    return true;
+  }
+  if (name == "symbol") {
+    if (parse_symbol(value, options)) return true;
+    *problem = "symbol takes SYMBOL=DIR, not " + value;
+  } else if (name == "modes-factor") {
+    if (parse_threshold(text, 1e6, &thresholds.modes_factor)) return true;
+    *problem = "modes-factor takes a number above 0, not " + value;
+  } else if (name == "band-points") {
+    if (parse_threshold(text, 1e6, &thresholds.band_points)) return true;
+    *problem = "band-points takes a number above 0, not " + value;
+  } else if (name == "steps-per-period") {
+    if (parse_threshold(text, 1e6, &thresholds.steps_per_period)) return true;
+    *problem = "steps-per-period takes a number above 0, not " + value;
+  } else if (name == "max-damping") {
+    if (parse_threshold(text, 1, &thresholds.max_damping)) return true;
+    *problem = "max-damping takes a number above 0 and at most 1, not " + value;
+  } else if (name == "mass-ratio") {
+    // Below 1000 the ratio is an error whatever this says.
+    double ratio = 0;
+    if (parse_threshold(text, 1e15, &ratio) && ratio >= 1000) {
+      options->mass_ratio = ratio;
+      return true;
+    }
+    *problem = "mass-ratio takes a number from 1000 to 1e15, not " + value;
+  } else if (name == "fail-on") {
+    if (value == "error" || value == "warning" || value == "note") {
+      options->fail_on = value == "error"     ? Severity::kError
+                         : value == "warning" ? Severity::kWarning
+                                              : Severity::kNote;
+      return true;
+    }
+    *problem = "fail-on takes error, warning or note, not " + value;
+  } else if (name == "select" || name == "ignore") {
+    std::vector<std::string>& codes =
+        name == "select" ? options->select : options->ignore;
+    for (std::size_t start = 0; start <= value.size();) {
+      std::size_t comma = std::min(value.find(',', start), value.size());
+      if (comma > start) codes.push_back(value.substr(start, comma - start));
+      start = comma + 1;
+    }
+    return true;
+  } else {
+    *problem = std::string(name) + " is not a setting";
+  }
+  return false;
+}
 
 Request parse_options(int argc, char** argv, Options* options) {
   static const option kLongOptions[] = {
@@ -176,6 +258,9 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"mass", no_argument, nullptr, kMass},
       {"mass-ratio", required_argument, nullptr, kMassRatio},
       {"with-mass", no_argument, nullptr, kWithMass},
+      {"config", required_argument, nullptr, kConfig},
+      {"show-settings", no_argument, nullptr, kShowSettings},
+      {"quiet", no_argument, nullptr, kQuiet},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -186,6 +271,8 @@ Request parse_options(int argc, char** argv, Options* options) {
   for (;;) {
     int option = getopt_long(argc, argv, ":t:f:j:I:hV", kLongOptions, nullptr);
     if (option == -1) break;
+    if (const char* name = name_of(option, kLongOptions))
+      options->given.emplace_back(name);
     switch (option) {
       case 't':
         if (!parse_type(optarg, options)) {
@@ -212,47 +299,32 @@ Request parse_options(int argc, char** argv, Options* options) {
         options->check_model = false;
         break;
       case kModesFactor:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.modes_factor)) {
-          return usage_error("--modes-factor takes a number above 0, not ", optarg);
-        }
-        break;
       case kBandPoints:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.band_points)) {
-          return usage_error("--band-points takes a number above 0, not ", optarg);
-        }
-        break;
       case kStepsPerPeriod:
-        if (!parse_threshold(optarg, 1e6, &options->thresholds.steps_per_period)) {
-          return usage_error("--steps-per-period takes a number above 0, not ", optarg);
+      case kMaxDamping:
+      case kMassRatio:
+      case kSymbol:
+      case 'I': {
+        std::string problem;
+        if (!apply_setting(name_of(option, kLongOptions), optarg, options, &problem)) {
+          return usage_error("--", problem.c_str());
         }
         break;
-      case kMaxDamping:
-        if (!parse_threshold(optarg, 1, &options->thresholds.max_damping)) {
-          return usage_error("--max-damping takes a number above 0 and at most 1, not ",
-                             optarg);
-        }
+      }
+      case kConfig:
+        options->config_file = optarg;
+        break;
+      case kShowSettings:
+        options->show_settings = true;
+        break;
+      case kQuiet:
+        options->quiet = true;
         break;
       case kMass:
         options->mass_only = true;
         break;
       case kWithMass:
         options->with_mass = true;
-        break;
-      case kMassRatio:
-        // Below 1000 the ratio is an error whatever this says.
-        if (!parse_threshold(optarg, 1e15, &options->mass_ratio) ||
-            options->mass_ratio < 1000) {
-          return usage_error("--mass-ratio takes a number from 1000 to 1e15, not ",
-                             optarg);
-        }
-        break;
-      case 'I':
-        options->include_search.folders.emplace_back(optarg);
-        break;
-      case kSymbol:
-        if (!parse_symbol(optarg, options)) {
-          return usage_error("--symbol takes SYMBOL=DIR, not ", optarg);
-        }
         break;
       case 'h':
         return Request::kHelp;

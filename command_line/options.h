@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "checker/findings.h"
 #include "checker/profiles.h"
 #include "console/include_names.h"
 #include "modal/modal_check.h"
@@ -41,6 +43,21 @@ struct Options {
   /// The large-mass ratio below which a modal run's point mass is warned
   /// of (--mass-ratio).
   double mass_ratio = 1e6;
+  /// --select and --ignore: codes or code prefixes as given, checked.
+  std::vector<std::string> select, ignore;
+  /// --fail-on: the least severity whose findings give exit status 3.
+  Severity fail_on = Severity::kWarning;
+  /// The configuration file for every deck (--config); without it each
+  /// deck's own torvex.toml, if any.
+  std::string config_file;
+  /// The settings in force for each deck are written, no deck checked
+  /// (--show-settings).
+  bool show_settings = false;
+  /// No progress line on a terminal (--quiet).
+  bool quiet = false;
+  /// The long names of the options the command line gave, which win over
+  /// a configuration file's settings.
+  std::vector<std::string> given;
 };
 
 enum class Request { kCheck, kHelp, kVersion, kUsageError };
@@ -53,6 +70,14 @@ enum class Request { kCheck, kHelp, kVersion, kUsageError };
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.
 Request parse_options(int argc, char** argv, Options* options);
+
+/// Applies a setting that takes a value, by its long option's name
+/// (include-dir, symbol, modes-factor, band-points, steps-per-period,
+/// max-damping, mass-ratio), with value as the command line would give it.
+/// False, with *problem saying what the setting takes, when value is not
+/// such; a name that is none of these is false too.
+bool apply_setting(std::string_view name, const std::string& value, Options* options,
+                   std::string* problem);
 
 /// The text of --help.
 extern const char kHelpText[];

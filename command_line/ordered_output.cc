@@ -15,6 +15,7 @@ OrderedOutput::OrderedOutput(int out_fd, int error_fd, std::size_t decks,
       decks_(decks) {}
 
 int OrderedOutput::emit(Deck& deck, bool to_error, std::string_view bytes) {
+  if (before_write_ && !bytes.empty()) before_write_();
   if (to_error) return write_all(error_fd_, bytes);
   int failure = 0;
   if (!deck.wrote_output && !bytes.empty()) {

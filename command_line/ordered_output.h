@@ -6,9 +6,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/output.h"
@@ -39,6 +41,9 @@ class OrderedOutput {
   void finish(std::size_t deck);
   /// 0, or the errno value of the first failed write.
   int error();
+  /// Called before bytes are written, from the thread that writes them:
+  /// a progress line on the terminal is erased first. Set before writing.
+  void before_write(std::function<void()> call) { before_write_ = std::move(call); }
 
   /// Deck i's standard output as a sink of an Output.
   class Stream : public OutputSink {
@@ -79,6 +84,7 @@ class OrderedOutput {
   std::size_t held_bytes_ = 0;
   bool any_output_ = false;
   int error_ = 0;
+  std::function<void()> before_write_;
 };
 
 }  // namespace torvex

@@ -201,6 +201,10 @@ bool Deck::refill(std::size_t keep_from) {
   if (got > 0) {
     end_ += static_cast<std::size_t>(got);
     ++blocks_read_;
+    if (bytes_counter_ != nullptr) {
+      bytes_counter_->fetch_add(static_cast<std::uint64_t>(got),
+                                std::memory_order_relaxed);
+    }
     return true;
   }
   if (got < 0) read_error_ = errno != 0 ? errno : EIO;
@@ -244,6 +248,9 @@ bool Deck::map_next(std::uint64_t from, std::uint64_t next) {
   buffer_ = view + (from - at);
   end_ = static_cast<std::size_t>(at + length - from);
   ++blocks_read_;
+  if (bytes_counter_ != nullptr) {
+    bytes_counter_->fetch_add(at + length - next, std::memory_order_relaxed);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #ifndef TORVEX_CONSOLE_DECK_H_
 #define TORVEX_CONSOLE_DECK_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -110,6 +111,9 @@ class Deck {
   /// How many blocks have been read since the deck was opened: a new one
   /// is a new sample of the deck's bytes.
   std::uint64_t blocks_read() const { return blocks_read_; }
+  /// Each block read from now on adds its bytes to *counter (null: none),
+  /// for a progress line that another thread draws.
+  void count_bytes_into(std::atomic<std::uint64_t>* counter) { bytes_counter_ = counter; }
   /// The bytes of the block at hand not yet handed out.
   std::string_view unread() const { return {buffer_ + pos_, end_ - pos_}; }
 
@@ -151,6 +155,7 @@ class Deck {
   bool start_full_ = false;
   bool end_of_deck_ = false;
   std::uint64_t blocks_read_ = 0;
+  std::atomic<std::uint64_t>* bytes_counter_ = nullptr;
   int read_error_ = 0;
   // buffer_[pos_, end_) is unread; pos_ is always the start of a line.
   std::size_t pos_ = 0;

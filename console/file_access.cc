@@ -171,6 +171,8 @@ std::size_t map_alignment() { return 1; }
 
 void close_file(int fd) { _close(fd); }
 
+bool is_terminal(int fd) { return _isatty(fd) != 0; }
+
 int write_all(int fd, const char* data, std::size_t size) {
   // Standard output and standard error stay in text mode: each line end
   // is written as CR LF.
@@ -397,6 +399,8 @@ void unmap_file(const char* view, std::size_t size) {
 std::size_t map_alignment() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
 void close_file(int fd) { ::close(fd); }
+
+bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
 int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {

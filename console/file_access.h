@@ -58,6 +58,8 @@ void release_view_pages(const char* view, std::size_t size);
 void unmap_file(const char* view, std::size_t size);
 std::size_t map_alignment();
 void close_file(int fd);
+/// Whether fd is a terminal (a console on Windows).
+bool is_terminal(int fd);
 /// Writes all size bytes: 0, or the errno value of a failed write. Line
 /// ends are the system's: Windows console programs write CR LF.
 int write_all(int fd, const char* data, std::size_t size);

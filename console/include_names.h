@@ -15,6 +15,7 @@ namespace torvex {
 struct IncludeSearch {
   std::vector<std::string> folders;                          // --include-dir
   std::vector<std::pair<std::string, std::string>> symbols;  // --symbol S=DIR
+  bool operator==(const IncludeSearch&) const = default;
 };
 
 /// What a line says when it is an INCLUDE statement.

@@ -101,7 +101,10 @@ void IncludingDeck::open_include() {
     fail_include("included files nest deeper than " + std::to_string(kMaxNesting));
     return;
   }
-  if (decks_.size() == frames_.size()) decks_.push_back(std::make_unique<Deck>());
+  if (decks_.size() == frames_.size()) {
+    decks_.push_back(std::make_unique<Deck>());
+    decks_.back()->count_bytes_into(bytes_counter_);
+  }
   Deck& deck = *decks_[frames_.size()];
   std::string reason;
   if (!deck.open(chosen, &reason)) {

@@ -49,6 +49,11 @@ class IncludingDeck {
   bool open(const std::string& name, std::string* reason);
   /// The top deck alone.
   Deck& top() { return *decks_[0]; }
+  /// As Deck::count_bytes_into, for every file read.
+  void count_bytes_into(std::atomic<std::uint64_t>* counter) {
+    bytes_counter_ = counter;
+    for (auto& deck : decks_) deck->count_bytes_into(counter);
+  }
 
   bool next_line(std::string_view* line) { return next_line_with(nullptr, line); }
   /// As Deck::next_line_with, across the files; statement lines are
@@ -116,6 +121,7 @@ class IncludingDeck {
   IncludeSearch search_;
   // One reader per depth of the chain, made when first needed and kept.
   std::vector<std::unique_ptr<Deck>> decks_;
+  std::atomic<std::uint64_t>* bytes_counter_ = nullptr;
   std::vector<Frame> frames_;
   // Every path opened since open(): places refer to them.
   std::deque<std::string> paths_;

@@ -137,6 +137,22 @@ if [ "$(cat "$scratch/status")" = 1 ] && [ ! -s "$scratch/err" ]; then pass; els
   fail "a reader that went away: status $(cat "$scratch/status"), $(cat "$scratch/err")"
 fi
 
+# A configuration file found from a deck named with backslashes, in a
+# folder whose name goes beyond ASCII, its include folder taken from the
+# file's folder.
+mkdir -p "$scratch/projet_été/.git" "$scratch/projet_été/sub/parts"
+printf 'include-dirs = ["parts"]\nmodes-factor = 3\n' > "$scratch/projet_été/sub/torvex.toml"
+printf "INCLUDE 'part.nas'\nBEGIN BULK\nENDDATA\n" > "$scratch/projet_été/sub/deck.nas"
+printf '$ a part\n' > "$scratch/projet_été/sub/parts/part.nas"
+(cd "$scratch/projet_été" && torvex --show-settings 'sub\deck.nas' > "$scratch/out" 2>&1 &&
+  torvex -f gcc --no-model -t frf 'sub\deck.nas' > "$scratch/check" 2>&1)
+if grep -q "^modes-factor = 3  # .*/projet_été/sub/torvex.toml:2" "$scratch/out" &&
+  ! grep -q "include" "$scratch/check"; then
+  pass
+else
+  fail "a configuration file on Windows: $(cat "$scratch/out" "$scratch/check")"
+fi
+
 # A deck past 4 GiB, and a statement after it whose line is found by
 # reading the file again at 64-bit offsets.
 printf 'SOL 111\nCEND\n' > "$scratch/big.nas"
