@@ -183,6 +183,12 @@ void ReferenceCheck::add_keywords(KeywordList* list) const {
           "=7", "=8",  "=9", "ND", "Nd", "nD", "nd", "LK", "Lk", "lK", "lk"}) {
       list->add(text);
     }
+    // SUBCASE and SUBCOM, SYMCOM, REPCASE, in any case: where a subcase
+    // starts.
+    for (std::string_view text :
+         {"BC", "Bc", "bC", "bc", "MC", "Mc", "mC", "mc", "PC", "Pc", "pC", "pc"}) {
+      list->add(text);
+    }
     return;
   }
   if (section_ != Section::kBulk) return;
@@ -224,6 +230,15 @@ bool ReferenceCheck::look_for_small_letters(std::string_view sample) {
 }
 
 void ReferenceCheck::count_control_lookups() {
+  // The commands the run does not read: replaced in their subcase, or
+  // above the first SUBCASE and replaced in every subcase.
+  defaults_used_ =
+      subcases_ == 0 ? ~std::uint32_t{0} : defaults_used_ | ~subcase_commands_;
+  std::erase_if(pending_, [&](const Lookup& lookup) {
+    return lookup.superseded ||
+           (lookup.subcase == 0 &&
+            (defaults_used_ & (std::uint32_t{1} << lookup.source)) == 0);
+  });
   for (Lookup& lookup : pending_) {
     lookup.waiting = true;
     ++control_waiting_[lookup.wanted];
@@ -243,6 +258,9 @@ int ReferenceCheck::control_line(std::string_view line) {
     // read there were none.
     if (section_ == Section::kExecutive) {
       pending_.clear();
+      subcases_ = 0;
+      subcase_commands_ = 0;
+      defaults_used_ = 0;
       section_ = Section::kCase;
     }
     return -1;
@@ -253,6 +271,15 @@ int ReferenceCheck::control_line(std::string_view line) {
     if (take_word(&text, second_buffer, &second) && second == "BULK") {
       section_ = Section::kBulk;
     }
+    return -1;
+  }
+  if (section_ != Section::kBulk &&
+      (word == "SUBCASE" || word == "SUBCOM" || word == "SYMCOM" || word == "REPCASE")) {
+    // The subcase before keeps the commands above SUBCASE it did not give
+    // itself.
+    if (subcases_ > 0) defaults_used_ |= ~subcase_commands_;
+    ++subcases_;
+    subcase_commands_ = 0;
     return -1;
   }
   if (!text.empty() && text.front() == '(') {
@@ -289,7 +316,17 @@ void ReferenceCheck::look_up_command(int command, const Place& at) {
       wanted = kConstraints;
       break;
   }
+  // The solver takes the last of a command in a subcase.
+  for (auto it = pending_.rbegin(); it != pending_.rend() && it->subcase == subcases_;
+       ++it) {
+    if (it->source == command && !it->superseded) {
+      it->superseded = true;
+      break;
+    }
+  }
   look_up(static_cast<std::uint8_t>(command), 0, wanted, command_id_, at);
+  pending_.back().subcase = subcases_;
+  if (subcases_ > 0) subcase_commands_ |= std::uint32_t{1} << command;
 }
 
 void ReferenceCheck::keep_for_repeats(std::string_view line) {

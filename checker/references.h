@@ -132,6 +132,9 @@ class ReferenceCheck {
     std::uint8_t wanted;                 // the set of entry kinds that would do
     bool waiting = false;                // a command's, counted in control_waiting_
     EntryKind kind = EntryKind::kCount;  // the entry's
+    // A command's: replaced by a later one of its kind in its subcase.
+    bool superseded = false;
+    std::int32_t subcase = 0;  // a command's: 0 above the first SUBCASE
   };
 
   template <class PlaceOf>
@@ -236,6 +239,13 @@ class ReferenceCheck {
   std::size_t control_waiting_total_ = 0;
   // The commands' lookups, first in pending_.
   std::size_t control_lookups_ = 0;
+  // The subcases of case control so far, the commands the one at hand
+  // gives (a bit each), and the commands above the first SUBCASE that
+  // some subcase does not replace: the solver takes the last of a command
+  // in a subcase, and a subcase's own over the one above.
+  std::int32_t subcases_ = 0;
+  std::uint32_t subcase_commands_ = 0;
+  std::uint32_t defaults_used_ = 0;
   bool keywords_changed_ = false;
   bool small_letters_ = false;
   std::vector<Lookup> unresolved_;

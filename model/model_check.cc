@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/byte_masks.h"
+#include "model/case_commands.h"
 #include "model/field_forms.h"
 
 namespace torvex::model {
@@ -128,6 +129,7 @@ void append_compared(std::string* out, std::string_view value) {
 
 ModelCheck::ModelCheck(std::string_view deck_name)
     : table_(EntryTable::get()), deck_name_(deck_name) {
+  set3_entry_ = table_.find("SET3");
   const std::size_t spaces = static_cast<std::size_t>(table_.space_count());
   const std::size_t groups = static_cast<std::size_t>(table_.group_count());
   const std::size_t entries = static_cast<std::size_t>(table_.entry_count());
@@ -315,6 +317,8 @@ void ModelCheck::read_control(std::string_view line) {
   } else if (word == "BEGIN" && first_word(rest, nullptr) == "BULK") {
     seen_begin_bulk_ = true;
     section_ = Section::kBulk;
+  } else if (section_ == Section::kExecutive && word == "SOL") {
+    solution_ = solution_number(first_word(rest, nullptr));
   } else if (section_ == Section::kExecutive && word == "APP" && !older_dialect_) {
     // An older dialect, whose entries and fields do not all mean what
     // they mean here: its deck's sections alone are checked.
@@ -334,7 +338,100 @@ void ModelCheck::read_control(std::string_view line) {
     bulk_start_line_ = at_->place().line;
     section_ = Section::kBulk;
     read_bulk(line);
+  } else if (section_ == Section::kCase && !plot_section_) {
+    if (word == "SUBCASE" || word == "SUBCOM" || word == "SYMCOM" || word == "REPCASE") {
+      // The subcase before keeps the commands above SUBCASE it did not
+      // give itself.
+      if (subcases_ > 0) defaults_used_ |= ~subcase_commands_;
+      ++subcases_;
+      subcase_commands_ = 0;
+    } else {
+      look_up_command(content);
+    }
   }
+}
+
+void ModelCheck::look_up_command(std::string_view content) {
+  std::int64_t id = 0;
+  const int index = case_command(content, &id);
+  if (index < 0 || id > kLargestId) return;
+  const CaseCommand& command = kCaseCommands[static_cast<std::size_t>(index)];
+  if (!(command.every_deck || look_up_set_ids_) ||
+      !read_by_solution(command, solution_)) {
+    return;
+  }
+  const std::size_t number = command_count_++;
+  if (second_) {
+    if (missing_commands_.count(number) != 0) {
+      const Place at = at_->place();
+      report_command(index, id, &at);
+    }
+    return;
+  }
+  // The solver takes the last of a command in a subcase.
+  for (auto it = command_lookups_.rbegin(); it != command_lookups_.rend(); ++it) {
+    if (it->subcase != subcases_) break;
+    if (it->command == index && !it->superseded) {
+      it->superseded = true;
+      break;
+    }
+  }
+  command_lookups_.push_back(
+      {index, id, place_each_entry_ ? at_->place() : Place{}, subcases_});
+  if (subcases_ > 0) subcase_commands_ |= std::uint32_t{1} << index;
+}
+
+// Which of case control's set selections nothing serves: no entry of
+// their spaces defines the ID (any entry that does, also one the table
+// does not read). Spaces whose IDs cannot all be known are left alone.
+void ModelCheck::settle_commands() {
+  command_count_ = 0;
+  if (references_left_out_) return;
+  defaults_used_ =
+      subcases_ == 0 ? ~std::uint32_t{0} : defaults_used_ | ~subcase_commands_;
+  for (std::size_t i = 0; i < command_lookups_.size(); ++i) {
+    const CommandLookup& lookup = command_lookups_[i];
+    const CaseCommand& command = kCaseCommands[static_cast<std::size_t>(lookup.command)];
+    if (lookup.superseded || (command.name == "MPC" && seen_set3_)) continue;
+    if (lookup.subcase == 0 &&
+        (defaults_used_ & (std::uint32_t{1} << lookup.command)) == 0) {
+      continue;
+    }
+    const auto id = static_cast<std::uint32_t>(lookup.id);
+    bool known = true, served = false;
+    for (std::string_view name : command.spaces) {
+      if (name.empty()) continue;
+      const int space = table_.space_of(name);
+      if (space < 0) continue;
+      const auto s = static_cast<std::size_t>(space);
+      if (!uncertain_[s].empty()) known = false;
+      served = served || implicit_[s].contains(id) || space_ids_[s].contains(id) ||
+               set_ids_[s].contains(id);
+    }
+    if (known && !served) {
+      missing_commands_.insert(i);
+      any_missing_ = true;
+    }
+  }
+}
+
+void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
+  const CaseCommand& command = kCaseCommands[static_cast<std::size_t>(index)];
+  std::string message(command.name);
+  message += " = ";
+  message += std::to_string(id);
+  message += " names no ";
+  message += command.wanted;
+  message += " with SID ";
+  message += std::to_string(id);
+  Severity severity = Severity::kError;
+  if (!command.runs_without.empty()) {
+    severity = Severity::kWarning;
+    message += ": ";
+    message += command.runs_without;
+  }
+  report(severity, "undefined", std::move(message), command.name, {}, &id, false, nullptr,
+         at);
 }
 
 bool ModelCheck::read_plain_line(std::string_view line) {
@@ -607,6 +704,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
     index = table_.find(name);
     last_key_ = key;
     last_index_ = index;
+    if (index >= 0 && index == set3_entry_) seen_set3_ = true;
   }
   if (index < 0) {
     std::string_view closest = table_.closest(name);
@@ -1122,6 +1220,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
   }
   open_ranges_.clear();
   open_ranges_.shrink_to_fit();
+  settle_commands();
   if (references_left_out_) {
     for (IdSet& set : duplicated_) set.clear();
     any_duplicated_ = false;
@@ -1169,6 +1268,13 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
   close_entry();
   sink_ = &sink;
   if (!read_again) {
+    // Case control's selections, at their lines where those were kept:
+    // case control comes before the bulk data whose findings were kept.
+    for (std::size_t i : missing_commands_) {
+      const CommandLookup& lookup = command_lookups_[i];
+      report_command(lookup.command, lookup.id,
+                     lookup.at.line != 0 ? &lookup.at : nullptr);
+    }
     for (Kept& kept : kept_) {
       ModelFinding f = kept.finding;
       f.message = kept.message;
@@ -1387,7 +1493,8 @@ void ModelCheck::report_duplicate() {
 
 void ModelCheck::report(Severity severity, std::string_view kind, std::string message,
                         std::string_view field, std::string_view value,
-                        const std::int64_t* id, bool at_entry, const Place* first) {
+                        const std::int64_t* id, bool at_entry, const Place* first,
+                        const Place* at) {
   if (at_entry && !second_ && !place_each_entry_) {
     // The place of the entry's first line is known to the second reading.
     wants_places_ = true;
@@ -1410,6 +1517,7 @@ void ModelCheck::report(Severity severity, std::string_view kind, std::string me
       !(kind == "duplicate" && !at_entry)) {
     f.at = at_entry ? entry_.at : at_->place();
   }
+  if (at != nullptr) f.at = *at;
   if (sink_ != nullptr) {
     if (severity != Severity::kNote) ++errors_and_warnings_;
     sink_->found(f);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ class ModelCheck {
 
   /// Whether the set IDs of case control and of the dynamic loads are
   /// looked up here too (they are when no profile's reference checks
-  /// run).
+  /// run). Case control's MPC sets are looked up here in every deck.
   void look_up_set_ids(bool on) { look_up_set_ids_ = on; }
 
   /// Whether the place of each entry's first line is asked for as it is
@@ -149,6 +150,11 @@ class ModelCheck {
   };
 
   void read_control(std::string_view line);
+  // A case control command that selects a set (case_commands.h): kept in
+  // the first reading, reported in the second when nothing serves it.
+  void look_up_command(std::string_view content);
+  void settle_commands();
+  void report_command(int command, std::int64_t id, const Place* at);
   void read_bulk(std::string_view line);
   // The common line, small field without tabs, commas or comments, read
   // from its columns; false for any other, read by read_bulk_line().
@@ -187,7 +193,7 @@ class ModelCheck {
   void report(Severity severity, std::string_view kind, std::string message,
               std::string_view field = {}, std::string_view value = {},
               const std::int64_t* id = nullptr, bool at_entry = false,
-              const Place* first = nullptr);
+              const Place* first = nullptr, const Place* at = nullptr);
   std::string field_label(int number, const FieldSpec& layout) const;
   std::string entry_words() const;
   void report_field(int number, const FieldSpec& layout, std::string_view value,
@@ -243,6 +249,30 @@ class ModelCheck {
   bool plot_section_ = false;
   LineNumber bulk_start_line_ = 0;
   std::string left_out_reason_;
+  // The solution the SOL statement names, as a number where it has one.
+  std::string solution_;
+  // Case control's set selections: each command's index and set ID, its
+  // place where places are asked for as the deck is read; those nothing
+  // serves.
+  // A command a later one of its kind in the same subcase replaces is
+  // superseded; one above the first SUBCASE that every subcase replaces
+  // is never used.
+  struct CommandLookup {
+    int command;
+    std::int64_t id;
+    Place at;
+    int subcase;  // 0 above the first SUBCASE
+    bool superseded = false;
+  };
+  std::vector<CommandLookup> command_lookups_;
+  std::set<std::size_t> missing_commands_;  // by their index in command_lookups_
+  std::size_t command_count_ = 0;           // in the reading at hand
+  int subcases_ = 0;
+  std::uint32_t subcase_commands_ = 0;  // of the subcase at hand, a bit each
+  std::uint32_t defaults_used_ = 0;     // commands above SUBCASE some subcase keeps
+  // A SET3 selects rigid elements by an MPC command's set ID as well.
+  int set3_entry_ = -1;
+  bool seen_set3_ = false;
 
   Entry entry_;
   std::string_view current_line_;  // the bulk data line at hand

@@ -34,6 +34,18 @@ printf 'SOL SEMTRAN\nCEND\nBEGIN BULK\nCONM2 1 901 0 1.0\nTSTEP 1 10 .1\n' > "$s
 cat "$scratch/transient.nas" | "$program" -f json - > "$scratch/piped"
 cmp -s "$scratch/named" "$scratch/piped" || { echo "SOL through a pipe: reports differ"; failed=1; }
 
+# Case control's selections that nothing serves, found in a pipe (read
+# once, their lines kept as they are read) as in the named deck, before
+# the findings of the bulk data kept from the same reading.
+printf 'SOL 101\nCEND\nSPC = 7\nSUBCASE 1\n  MPC = 9\n  LOAD = 5\nBEGIN BULK\nGRID,1,,0.,0.,0.\nCQAUD4,1\nENDDATA\n' \
+  > "$scratch/static.nas"
+"$program" -f gcc "$scratch/static.nas" | sed "s|^$scratch/static.nas:|-:|" > "$scratch/named"
+cat "$scratch/static.nas" | "$program" -f gcc - > "$scratch/piped"
+if ! cmp -s "$scratch/named" "$scratch/piped" || [ "$(grep -c ' names no ' "$scratch/piped")" != 3 ]; then
+  echo "case control selections through a pipe differ:"; cat "$scratch/named" "$scratch/piped"
+  failed=1
+fi
+
 # No SOL in the first MiB of a pipe: status 2 and a message.
 { for ((i = 0; i < 8000; ++i)); do printf '$ %0148d\n' "$i"; done
   printf 'SOL 111\nCEND\n'; } > "$scratch/late_sol.nas"
