@@ -50,8 +50,10 @@ class ValueObserver {
   virtual ~ValueObserver() = default;
   /// The entries whose fields are handed over, as the table names them.
   virtual std::span<const std::string_view> observed_entries() const = 0;
-  /// An observed entry starts: its name as the table spells it.
-  virtual void begin(std::string_view name) = 0;
+  /// An observed entry starts: its name as the table spells it; at gives
+  /// the place of its first line when asked (asking costs the counting of
+  /// the lines since the last place asked: ask for few entries).
+  virtual void begin(std::string_view name, PlaceSource& at) = 0;
   virtual void field(int number, const FieldValue& value) = 0;
   /// The entry started last is complete.
   virtual void end() = 0;

@@ -631,7 +631,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
       value_observed_[static_cast<std::size_t>(index)]) {
     value_entry_ = true;
     value_next_ = 1;
-    value_observer_->begin(table_.entry(index).name);
+    value_observer_->begin(table_.entry(index).name, *at_);
     hand_values(line);
   }
   const EntrySpec& layout = table_.entry(index);

@@ -599,7 +599,9 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
     EXPECT_EQ(p.wtmass, .5);
     EXPECT_TRUE(p.uncounted.empty()) << columns;
     // The point mass is 100 against 5.3: an error, among the model's
-    // findings.
+    // findings, at the line of its CONM2.
+    EXPECT_NE(report.find(":20: error: the point mass (CONM2 99"), std::string::npos)
+        << report;
     EXPECT_NE(report.find("the large-mass method does not give the base motion"),
               std::string::npos)
         << report;
