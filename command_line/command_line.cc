@@ -182,7 +182,12 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
         break;
       case Format::kGcc:
         for (const mass::MassFinding& f : mass.findings()) {
-          out.put(name);
+          // The large-mass ratio stands at the point mass's CONM2.
+          out.put(f.at.file.empty() ? std::string_view(name) : f.at.file);
+          if (f.at.line > 0) {
+            out.put(":");
+            out.put(std::to_string(f.at.line));
+          }
           out.put(f.level == Severity::kError ? ": error: " : ": warning: ");
           out.put(f.message);
           out.put("\n");

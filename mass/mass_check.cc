@@ -91,7 +91,7 @@ bool ValueFields::blank(std::size_t number) const {
 }
 
 std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio,
-                                       double warn_ratio) {
+                                       double warn_ratio, const Place& point_mass_at) {
   std::vector<MassFinding> findings;
   if (judge_ratio && p.has_point_mass && p.point_mass_linked && p.rest > 0) {
     // The masses as the solver weighs them (the ratio is the same).
@@ -106,12 +106,14 @@ std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio
                           what + ": below " + shown(kErrorRatio) +
                               ", the large-mass method does not give the base motion (a "
                               "relative error of about " +
-                              shown(1 / ratio, 2) + ")"});
+                              shown(1 / ratio, 2) + ")",
+                          point_mass_at});
     } else if (ratio < warn_ratio) {
       findings.push_back({Severity::kWarning, "mass_ratio",
                           what + ": below " + shown(warn_ratio) +
                               ", the base motion is off by a relative error of about " +
-                              shown(1 / ratio, 2)});
+                              shown(1 / ratio, 2),
+                          point_mass_at});
     }
   }
   for (const Uncounted& u : p.uncounted) {
@@ -122,7 +124,7 @@ std::vector<MassFinding> mass_findings(const MassProperties& p, bool judge_ratio
       message += u.examples[i];
     }
     if (u.more_examples) message += " and others";
-    findings.push_back({Severity::kWarning, "mass_uncounted", message + ")"});
+    findings.push_back({Severity::kWarning, "mass_uncounted", message + ")", {}});
   }
   return findings;
 }
@@ -131,8 +133,9 @@ std::span<const std::string_view> MassCheck::observed_entries() const {
   return MassModel::entries();
 }
 
-void MassCheck::begin(std::string_view name) {
+void MassCheck::begin(std::string_view name, model::PlaceSource& at) {
   entry_ = name;
+  if (name == "CONM2") last_conm2_at_ = at.place();
   fields_.clear();
 }
 
@@ -145,13 +148,15 @@ void MassCheck::end() { model_.entry(entry_, fields_); }
 std::uint64_t MassCheck::finish(model::FindingSink& sink) {
   properties_ = model_.compute();
   weighed_ = true;
-  findings_ = mass_findings(properties_, judge_ratio_, warn_ratio_);
+  findings_ = mass_findings(properties_, judge_ratio_, warn_ratio_, last_conm2_at_);
   if (!findings_to_sink_) return 0;
   for (const MassFinding& f : findings_) {
     ModelFinding finding;
     finding.level = f.level;
     finding.kind = f.kind;
     finding.message = f.message;
+    finding.at = f.at;
+    if (f.at.line > 0) finding.entry = "CONM2";
     sink.found(finding);
   }
   return errors_and_warnings();

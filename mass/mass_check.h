@@ -70,13 +70,16 @@ struct MassFinding {
   Severity level;
   std::string kind;  // mass_ratio, mass_uncounted
   std::string message;
+  Place at;  // the point mass's CONM2 for mass_ratio; no line otherwise
 };
 
 /// The findings that the mass properties bring: the large-mass ratio
 /// (when judge_ratio, for a modal run, and the deck has a point mass that
 /// an RBE2 links to the structure) and each thing not counted.
+/// point_mass_at is the place of the point mass's CONM2 entry.
 std::vector<MassFinding> mass_findings(const MassProperties& properties, bool judge_ratio,
-                                       double warn_ratio);
+                                       double warn_ratio,
+                                       const Place& point_mass_at = {});
 
 class MassCheck final : public model::ValueObserver {
  public:
@@ -86,7 +89,7 @@ class MassCheck final : public model::ValueObserver {
       : judge_ratio_(judge_ratio), warn_ratio_(warn_ratio) {}
 
   std::span<const std::string_view> observed_entries() const override;
-  void begin(std::string_view name) override;
+  void begin(std::string_view name, model::PlaceSource& at) override;
   void field(int number, const model::FieldValue& value) override;
   void end() override;
   /// Weighs the model. With findings_to_sink the findings go to the sink
@@ -108,6 +111,8 @@ class MassCheck final : public model::ValueObserver {
   bool weighed_ = false;
   MassModel model_;
   std::string_view entry_;  // the entry at hand, as the table names it
+  // The first line of the last CONM2: the point mass is the deck's last.
+  Place last_conm2_at_;
   ValueFields fields_;
   MassProperties properties_;
   std::vector<MassFinding> findings_;

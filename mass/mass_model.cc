@@ -29,17 +29,29 @@ struct ElementKind {
   std::uint8_t first_grid;
   std::uint8_t first_thickness;
   std::uint8_t tflag;
+  // Where the element gives an offset of its mass from its grid points:
+  // a shell's ZOFFS, or the first of a bar's or beam's six W1A to W3B
+  // (offsets 6); 0 none.
+  std::uint8_t offset;
+  std::uint8_t offsets;
 };
 
-constexpr ElementKind kKinds[] = {
-    {"CQUAD4", Family::kShells, 4, 3, 11, 10}, {"CQUADR", Family::kShells, 4, 3, 11, 10},
-    {"CQUAD8", Family::kShells, 4, 3, 11, 17}, {"CTRIA3", Family::kShells, 3, 3, 11, 10},
-    {"CTRIAR", Family::kShells, 3, 3, 11, 10}, {"CTRIA6", Family::kShells, 3, 3, 11, 14},
-    {"CSHEAR", Family::kShells, 4, 3, 0, 0},   {"CHEXA", Family::kSolids, 8, 3, 0, 0},
-    {"CPENTA", Family::kSolids, 6, 3, 0, 0},   {"CTETRA", Family::kSolids, 4, 3, 0, 0},
-    {"CPYRAM", Family::kSolids, 5, 3, 0, 0},   {"CBAR", Family::kLines, 2, 3, 0, 0},
-    {"CBEAM", Family::kLines, 2, 3, 0, 0},     {"CROD", Family::kLines, 2, 3, 0, 0},
-    {"CTUBE", Family::kLines, 2, 3, 0, 0},     {"CONROD", Family::kLines, 2, 2, 0, 0}};
+constexpr ElementKind kKinds[] = {{"CQUAD4", Family::kShells, 4, 3, 11, 10, 8, 1},
+                                  {"CQUADR", Family::kShells, 4, 3, 11, 10, 8, 1},
+                                  {"CQUAD8", Family::kShells, 4, 3, 11, 17, 16, 1},
+                                  {"CTRIA3", Family::kShells, 3, 3, 11, 10, 7, 1},
+                                  {"CTRIAR", Family::kShells, 3, 3, 11, 10, 7, 1},
+                                  {"CTRIA6", Family::kShells, 3, 3, 11, 14, 10, 1},
+                                  {"CSHEAR", Family::kShells, 4, 3, 0, 0, 0, 0},
+                                  {"CHEXA", Family::kSolids, 8, 3, 0, 0, 0, 0},
+                                  {"CPENTA", Family::kSolids, 6, 3, 0, 0, 0, 0},
+                                  {"CTETRA", Family::kSolids, 4, 3, 0, 0, 0, 0},
+                                  {"CPYRAM", Family::kSolids, 5, 3, 0, 0, 0, 0},
+                                  {"CBAR", Family::kLines, 2, 3, 0, 0, 11, 6},
+                                  {"CBEAM", Family::kLines, 2, 3, 0, 0, 11, 6},
+                                  {"CROD", Family::kLines, 2, 3, 0, 0, 0, 0},
+                                  {"CTUBE", Family::kLines, 2, 3, 0, 0, 0, 0},
+                                  {"CONROD", Family::kLines, 2, 2, 0, 0, 0, 0}};
 constexpr std::uint32_t kConrod = 15;  // its index in kKinds
 constexpr std::uint32_t kEndOfBlock = 0;
 constexpr std::uint32_t kHasThickness = 1u << 8;
@@ -304,10 +316,12 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
     p.kind = Property::Kind::kSolid;
   } else {
     p.kind = Property::Kind::kLine;
-    if (name == "PBAR" || name == "PBEAM") {
-      // PBAR's A defaults to 0 (the NSM alone weighs); PBEAM's is needed.
-      p.area = name == "PBAR" ? f.real(3).value_or(0) : f.real(3);
-      p.nsm = f.real(name == "PBAR" ? 7 : 8).value_or(0);
+    if (name == "PBAR") {
+      // A defaults to 0: the NSM alone weighs.
+      p.area = f.real(3).value_or(0);
+      p.nsm = f.real(7).value_or(0);
+    } else if (name == "PBEAM") {
+      keep_beam(f, &p);
     } else if (name == "PROD") {
       p.area = f.real(3);
       p.nsm = f.real(6).value_or(0);
@@ -351,6 +365,61 @@ void MassModel::keep_property(std::string_view name, const EntryFields& f) {
   properties_.emplace(*pid, std::move(p));
 }
 
+// A PBEAM's area and NSM along the beam: end A's, then the stations that
+// follow (SO, X/XB, A, I1, I2, I12, J, NSM; eight fields more when SO is
+// YES), end B at X/XB 1. Between stations both vary linearly: a blank
+// value at end B is end A's, one at a station between is read off the
+// line from end A to end B. The mass per length is then the mean over
+// the beam of each, which p keeps as its area and NSM.
+void MassModel::keep_beam(const EntryFields& f, Property* p) {
+  struct Station {
+    double x;
+    std::optional<double> area, nsm;
+  };
+  const std::optional<double> end_a = f.real(3);
+  const double nsm_a = f.real(8).value_or(0);
+  p->area = end_a;
+  p->nsm = nsm_a;
+  if (!end_a) return;
+  // End A's stress points (field 9 on) may be left out when a station
+  // follows: the first station starts at field 9 or 17.
+  auto station_at = [&](std::size_t at) {
+    const std::string so = upper(f.text(at));
+    return so == "YES" || so == "YESA" || so == "NO";
+  };
+  std::size_t at = station_at(9) ? 9 : 17;
+  std::vector<Station> stations;
+  while (at <= f.count() && station_at(at)) {
+    // X/XB is needed (a blank one places the station nowhere: left out).
+    stations.push_back({f.real(at + 1).value_or(-1), f.real(at + 2), f.real(at + 7)});
+    at += upper(f.text(at)) == "YES" ? 16 : 8;
+  }
+  if (stations.empty()) return;
+  Station end_b{1, end_a, nsm_a};
+  for (const Station& s : stations) {
+    if (s.x != 1) continue;
+    end_b.area = s.area.value_or(*end_a);
+    end_b.nsm = s.nsm.value_or(nsm_a);
+  }
+  std::vector<Station> along{{0, end_a, nsm_a}};
+  for (const Station& s : stations) {
+    if (!(s.x > 0 && s.x < 1)) continue;
+    along.push_back({s.x, s.area.value_or(*end_a + s.x * (*end_b.area - *end_a)),
+                     s.nsm.value_or(nsm_a + s.x * (*end_b.nsm - nsm_a))});
+  }
+  along.push_back(end_b);
+  std::stable_sort(along.begin(), along.end(),
+                   [](const Station& a, const Station& b) { return a.x < b.x; });
+  double area = 0, nsm = 0;
+  for (std::size_t i = 1; i < along.size(); ++i) {
+    const double width = along[i].x - along[i - 1].x;
+    area += width * (*along[i].area + *along[i - 1].area) / 2;
+    nsm += width * (*along[i].nsm + *along[i - 1].nsm) / 2;
+  }
+  p->area = area;
+  p->nsm = nsm;
+}
+
 void MassModel::keep_element(std::string_view name, const EntryFields& f) {
   const int index = kind_of(name);
   if (index < 0) return;
@@ -361,6 +430,22 @@ void MassModel::keep_element(std::string_view name, const EntryFields& f) {
                ? static_cast<std::uint32_t>(*id)
                : 0u;
   };
+  // Offsets are not counted: where the solver places the mass of an
+  // offset element depends on how it computes offsets (MDLPRM,OFFDEF), so
+  // the mass stays on the grid points and the deck is told.
+  for (std::size_t i = 0; i < kind.offsets; ++i) {
+    if (f.real(kind.offset + i).value_or(0) == 0) continue;
+    say(kind.offsets == 1
+            ? std::string(kind.name) +
+                  " elements with ZOFFS: weighed on their grid points, the offset not "
+                  "counted (it moves the centre of gravity and the inertia, not the "
+                  "total)"
+            : std::string(kind.name) +
+                  " elements with offsets (W1A to W3B): weighed between their grid "
+                  "points, the offsets not counted",
+        1, std::string(kind.name) + " " + std::to_string(eid));
+    break;
+  }
   // Kinds count from 1: a zero word is a block's unused end.
   std::uint32_t head = static_cast<std::uint32_t>(index) + 1;
   bool thickness = false;

@@ -142,6 +142,7 @@ class MassModel {
 
   void keep_element(std::string_view name, const EntryFields& fields);
   void keep_property(std::string_view name, const EntryFields& fields);
+  void keep_beam(const EntryFields& fields, Property* property);
   // Something not counted, for count entries; example names what it
   // concerns, one of the first few kept.
   void say(const std::string& what, std::uint64_t count = 1,

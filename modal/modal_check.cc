@@ -83,6 +83,32 @@ std::size_t step_count(double value) {
   return value < 1e15 ? static_cast<std::size_t>(value) : std::size_t{1000000000000000};
 }
 
+// A grid point's ID as the sets hold it: from 1 to 2^32 - 1 (others are
+// no grid points; the model checks say so).
+std::optional<std::uint32_t> id_of(std::int64_t id) {
+  if (id < 1 || id > std::int64_t{UINT32_MAX}) return std::nullopt;
+  return static_cast<std::uint32_t>(id);
+}
+
+// Adds the grid points first to last to the sets of each component.
+void add_to(std::array<model::IdSet, 6>* sets, std::int64_t first, std::int64_t last,
+            unsigned components) {
+  if (components == 0 || last < 1 || first > last || first > std::int64_t{UINT32_MAX}) {
+    return;
+  }
+  const auto from = static_cast<std::uint32_t>(std::max<std::int64_t>(first, 1));
+  const auto to =
+      static_cast<std::uint32_t>(std::min<std::int64_t>(last, std::int64_t{UINT32_MAX}));
+  for (std::size_t c = 0; c < 6; ++c) {
+    if ((components >> c & 1) == 0) continue;
+    if (from == to) {
+      (*sets)[c].add(from);
+    } else {
+      (*sets)[c].add_range(from, to);
+    }
+  }
+}
+
 FreqForm freq_form(std::string_view name) {
   if (name == "FREQ1") return FreqForm::kFreq1;
   if (name == "FREQ2") return FreqForm::kFreq2;
@@ -109,7 +135,9 @@ struct ModalCheck::Context {
 };
 
 ModalCheck::ModalCheck(Profile profile, const Thresholds& thresholds)
-    : profile_(profile), thresholds_(thresholds) {}
+    : profile_(profile), thresholds_(thresholds) {
+  for (std::size_t c = 0; c < 6; ++c) rigid_[c].track_duplicates(&rigid_twice_[c]);
+}
 
 std::span<const std::string_view> ModalCheck::observed_entries() const {
   return kObserved;
@@ -135,6 +163,12 @@ void ModalCheck::control_line(std::string_view line, bool case_control,
 
 void ModalCheck::entry(std::string_view name, std::span<const std::string> fields,
                        const Place& at) {
+  // The second reading looks again only at what holds grid points, for
+  // the lines of the few that findings name.
+  const bool holds = name == "RBE2" || name == "RBE3" || name == "RBAR" ||
+                     name == "RROD" || name == "MPC" || name == "SPC" || name == "SPC1";
+  if (second_reading_ && !holds) return;
+  const bool first = !second_reading_;
   const std::int64_t id = integer_at(fields, 1).value_or(0);
   if (name == "EIGRL" || name == "EIGR") {
     Eigen& eigen = eigen_[id];
@@ -214,20 +248,25 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
   } else if (name == "CONM2") {
     conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
   } else if (name == "RBE2") {
-    Rbe2 rbe2{
-        id, integer_at(fields, 2).value_or(0), std::string(field_at(fields, 3)), {}, at};
+    const std::int64_t independent = integer_at(fields, 2).value_or(0);
+    const Components components = components_of(field_at(fields, 3));
+    if (first) {
+      add_to(&rbe2_independent_, independent, independent, components);
+      if (std::optional<std::uint32_t> node = id_of(independent)) linked_.add(*node);
+    }
     for (std::size_t n = 4; n <= fields.size(); ++n) {
       std::string_view text = field_at(fields, n);
       if (text.empty()) continue;
       // The grid points end where ALPHA, a real, or a word (THRU) starts.
       if (model::form_of(text) != model::Form::kInteger) break;
-      rbe2.dependent.push_back(model::integer_value(text));
+      const std::int64_t node = model::integer_value(text);
+      if (first) {
+        add_to(&rigid_, node, node, components);
+        if (std::optional<std::uint32_t> point = id_of(node)) linked_.add(*point);
+      }
+      if (keep_record(node, node))
+        dependents_.push_back({name, id, node, components, at});
     }
-    if (!keep_points(rbe2.dependent.size() + 1)) return;
-    for (std::int64_t node : rbe2.dependent) {
-      dependents_.push_back({"RBE2", id, node, components_of(rbe2.components), at});
-    }
-    rbe2s_.push_back(std::move(rbe2));
   } else if (name == "FORCE" || name == "MOMENT") {
     // A direction N1, N2, N3 other than 0 drives that component (4 to 6
     // for a moment), in the basic system when CID is 0 or blank.
@@ -253,31 +292,34 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
   } else if (name == "SPC") {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
-      if (!node || !keep_points(1)) continue;
-      constraints_[id].push_back(
-          constraint(false, *node, *node, components_of(field_at(fields, n + 1)), at));
+      if (!node) continue;
+      const Components components = components_of(field_at(fields, n + 1));
+      if (first) add_to(&spc_sets_[id], *node, *node, components);
+      if (keep_record(*node, *node))
+        constraints_[id].push_back(constraint(false, *node, *node, components, at));
     }
   } else if (name == "SPC1") {
     // Grid points one by one, or FIRST THRU LAST: each kept as a range.
     const unsigned components = components_of(field_at(fields, 2));
-    std::vector<std::int64_t> points;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (std::size_t n = 3; n <= fields.size(); ++n) {
-      if (upper_word(field_at(fields, n)) == "THRU" && !points.empty()) {
+      if (upper_word(field_at(fields, n)) == "THRU" && !ranges.empty()) {
         std::optional<std::int64_t> last = integer_at(fields, n + 1);
         if (!last) break;
-        if (!keep_points(1)) return;
-        constraints_[id].push_back(
-            constraint(true, points.back(), *last, components, at));
-        points.pop_back();
+        ranges.back().second = *last;
         ++n;
         continue;
       }
       if (std::optional<std::int64_t> point = integer_at(fields, n))
-        points.push_back(*point);
+        ranges.emplace_back(*point, *point);
     }
-    for (std::int64_t point : points) {
-      if (!keep_points(1)) return;
-      constraints_[id].push_back(constraint(true, point, point, components, at));
+    // Ranges first, then single points, as the lines were kept before.
+    std::stable_partition(ranges.begin(), ranges.end(),
+                          [](const auto& range) { return range.first != range.second; });
+    for (const auto& [from, to] : ranges) {
+      if (first) add_to(&spc_sets_[id], from, to, components);
+      if (keep_record(from, to))
+        constraints_[id].push_back(constraint(true, from, to, components, at));
     }
   } else if (name == "SPCADD") {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
@@ -294,9 +336,10 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (text.empty()) continue;
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) break;
-      if (!keep_points(1)) return;
-      dependents_.push_back(
-          {std::string(name), id, *node, components_of(field_at(fields, n + 1)), at});
+      const Components components = components_of(field_at(fields, n + 1));
+      if (first) add_to(&rigid_, *node, *node, components);
+      if (keep_record(*node, *node))
+        dependents_.push_back({name, id, *node, components, at});
     }
   } else if (name == "MPCADD") {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
@@ -310,15 +353,27 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     for (std::size_t end = 0; end < 2; ++end) {
       std::optional<std::int64_t> node = integer_at(fields, 2 + end);
       const unsigned components = components_of(field_at(fields, cma + end));
-      if (node && components != 0 && keep_points(1))
-        dependents_.push_back({std::string(name), id, *node, components, at});
+      if (!node || components == 0) continue;
+      if (first) add_to(&rigid_, *node, *node, components);
+      if (keep_record(*node, *node))
+        dependents_.push_back({name, id, *node, components, at});
     }
   } else if (name == "MPC") {
     // The first point of an MPC is the dependent one.
     std::optional<std::int64_t> node = integer_at(fields, 2);
-    if (node && keep_points(1))
-      dependents_.push_back(
-          {std::string(name), id, *node, components_of(field_at(fields, 3)), at});
+    if (!node) return;
+    const Components components = components_of(field_at(fields, 3));
+    if (first) {
+      auto [found, made] = mpc_sets_.try_emplace(id);
+      MpcSet& set = found->second;
+      if (made) {
+        for (std::size_t c = 0; c < 6; ++c)
+          set.dependent[c].track_duplicates(&set.twice[c]);
+      }
+      add_to(&set.dependent, *node, *node, components);
+    }
+    if (keep_record(*node, *node))
+      dependents_.push_back({name, id, *node, components, at});
   }
 }
 
@@ -347,18 +402,148 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
       modal.push_back(subcase);
   }
   if (modal.empty() || older_dialect_) return 0;
-  if (points_dropped_) {
-    report(
-        Severity::kNote, "modal_dof_sets", {}, {},
-        "the model's rigid elements, MPCs and constraints hold more than " +
-            std::to_string(kKeptPoints) +
-            " grid points: the point mass's rigid-body mode and set-up, and the degrees "
-            "of freedom in two exclusive sets, are not checked");
+  if (!wanted_found_) find_wanted(modal);
+  // Records dropped and no second reading: the findings that need their
+  // lines cannot be made.
+  records_missing_ = records_dropped_ && !second_reading_ && !wanted_.empty();
+  if (records_missing_) {
+    report(Severity::kNote, "modal_dof_sets", {}, {},
+           "the model's rigid elements, MPCs and constraints hold more than " +
+               std::to_string(kKeptRecords) +
+               " grid points and the deck could not be read a second time: the point "
+               "mass's set-up and the degrees of freedom in two exclusive sets are not "
+               "checked");
   } else {
     check_rigid_elements();
   }
   for (const Subcase& subcase : modal) check_subcase(subcase, frequency_response);
   return errors_and_warnings_;
+}
+
+std::vector<Subcase> ModalCheck::modal_subcases() const {
+  // The profile says which run this is; a subcase selects its set.
+  const bool frequency_response = profile_ == Profile::kFrequencyResponse;
+  std::vector<Subcase> modal;
+  for (const Subcase& subcase : (seen_cend_ ? case_control_ : without_cend_).subcases()) {
+    if (subcase.selects[frequency_response ? kFrequency : kTstep])
+      modal.push_back(subcase);
+  }
+  return modal;
+}
+
+bool ModalCheck::end_first_reading() {
+  const std::vector<Subcase> modal = modal_subcases();
+  if (modal.empty() || older_dialect_) return false;
+  find_wanted(modal);
+  // The lines of the grid points wanted were dropped with the others: a
+  // second reading finds them again.
+  return records_dropped_ && !wanted_.empty();
+}
+
+void ModalCheck::find_wanted(const std::vector<Subcase>& modal) {
+  wanted_found_ = true;
+  wanted_.clear();
+  for (std::size_t c = 0; c < 6; ++c) {
+    rigid_[c].empty();  // merges its batch, and so finds the duplicates
+    wanted_.add_all(rigid_twice_[c]);
+  }
+  for (const Subcase& subcase : modal) {
+    const Context context(subcase, profile_ == Profile::kFrequencyResponse, {});
+    ComponentSets mpc, mpc_twice, held;
+    mpc_dependents_of(context, &mpc, &mpc_twice);
+    if (const auto& spc = subcase.selects[kSpc]) held_of(spc->id, &held);
+    for (std::size_t c = 0; c < 6; ++c) {
+      // Dependent twice: in two MPCs, or in an MPC and a rigid element.
+      wanted_.add_all(mpc_twice[c]);
+      model::IdSet both;
+      both.add_all(mpc[c]);
+      both.keep_common(rigid_[c]);
+      wanted_.add_all(both);
+      // Dependent and held by the SPC set.
+      model::IdSet held_dependent;
+      held_dependent.add_all(rigid_[c]);
+      held_dependent.add_all(mpc[c]);
+      held_dependent.keep_common(held[c]);
+      wanted_.add_all(held_dependent);
+    }
+    // The point mass: held where its load drives it, or dependent.
+    std::vector<const Drive*> drives;
+    const Conm2* mass = point_mass(context, &drives);
+    if (mass == nullptr) continue;
+    const std::optional<std::uint32_t> node = id_of(mass->node);
+    if (!node) continue;
+    const Components held_there = components_in(held, mass->node);
+    bool wanted =
+        (components_in(rigid_, mass->node) | components_in(mpc, mass->node)) != 0;
+    for (const Drive* drive : drives) {
+      if (drive->directions_known && (drive->components & held_there) != 0) wanted = true;
+    }
+    if (wanted) wanted_.add(*node);
+  }
+}
+
+ModalCheck::Components ModalCheck::components_in(const ComponentSets& sets,
+                                                 std::int64_t node) {
+  const std::optional<std::uint32_t> id = id_of(node);
+  Components components = 0;
+  if (!id) return components;
+  for (std::size_t c = 0; c < 6; ++c) {
+    if (sets[c].contains(*id)) components |= 1u << c;
+  }
+  return components;
+}
+
+void ModalCheck::held_of(std::int64_t set, ComponentSets* held) const {
+  std::vector<std::int64_t> sets = {set};
+  auto added = spcadds_.find(set);
+  if (added != spcadds_.end()) sets = added->second;
+  for (std::int64_t each : sets) {
+    auto found = spc_sets_.find(each);
+    if (found == spc_sets_.end()) continue;
+    for (std::size_t c = 0; c < 6; ++c) (*held)[c].add_all(found->second[c]);
+  }
+}
+
+void ModalCheck::mpc_dependents_of(const Context& context, ComponentSets* dependent,
+                                   ComponentSets* twice) const {
+  const auto& mpc = context.subcase.selects[kMpc];
+  if (!mpc) return;
+  auto added = mpcadds_.find(mpc->id);
+  const std::vector<std::int64_t> sets =
+      added != mpcadds_.end() ? added->second : std::vector<std::int64_t>{mpc->id};
+  for (std::int64_t each : sets) {
+    auto found = mpc_sets_.find(each);
+    if (found == mpc_sets_.end()) continue;
+    for (std::size_t c = 0; c < 6; ++c) {
+      found->second.dependent[c].empty();  // merges its batch: its duplicates
+      model::IdSet common;
+      common.add_all(found->second.dependent[c]);
+      common.keep_common((*dependent)[c]);
+      (*twice)[c].add_all(common);
+      (*twice)[c].add_all(found->second.twice[c]);
+      (*dependent)[c].add_all(found->second.dependent[c]);
+    }
+  }
+}
+
+bool ModalCheck::keep_record(std::int64_t first, std::int64_t last) {
+  if (second_reading_) {
+    if (last < 1 || first > last || first > std::int64_t{UINT32_MAX}) return false;
+    return wanted_.any_in(static_cast<std::uint32_t>(std::max<std::int64_t>(first, 1)),
+                          static_cast<std::uint32_t>(
+                              std::min<std::int64_t>(last, std::int64_t{UINT32_MAX})));
+  }
+  if (records_dropped_) return false;
+  if (!read_once_ && kept_records_ == kKeptRecords) {
+    // Too many to keep: the sets judge, and a second reading finds the
+    // lines of the few grid points the findings name.
+    records_dropped_ = true;
+    dependents_ = {};
+    constraints_.clear();
+    return false;
+  }
+  ++kept_records_;
+  return true;
 }
 
 std::vector<double> ModalCheck::frequencies_of(std::int64_t set, bool* capped) const {
@@ -466,8 +651,8 @@ void ModalCheck::check_subcase(const Subcase& subcase, bool frequency_response) 
     }
     check_modes(context);
   }
-  if (!points_dropped_) {
-    check_rigid_mode(context);
+  check_rigid_mode(context);
+  if (!records_missing_) {
     check_point_mass(context);
     check_exclusive_sets(context);
   }
@@ -526,7 +711,7 @@ void ModalCheck::check_modes(Context& context) {
 }
 
 const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
-                                                std::vector<const Drive*>* drives) {
+                                                std::vector<const Drive*>* drives) const {
   const auto& dload = context.subcase.selects[kDload];
   if (!dload) return nullptr;
   // The loads of the excitation sets of the selected dynamic loads, each
@@ -543,17 +728,9 @@ const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
     }
   }
   if (driven.empty()) return nullptr;
-  // The nodes RBE2s link, made once.
-  if (!linked_made_) {
-    for (const Rbe2& rbe2 : rbe2s_) {
-      linked_nodes_.insert(rbe2.independent);
-      linked_nodes_.insert(rbe2.dependent.begin(), rbe2.dependent.end());
-    }
-    linked_made_ = true;
-  }
   for (const Conm2& conm2 : conm2s_) {
-    if (!driven_nodes.contains(conm2.node) || !linked_nodes_.contains(conm2.node))
-      continue;
+    const std::optional<std::uint32_t> node = id_of(conm2.node);
+    if (!driven_nodes.contains(conm2.node) || !node || !linked_.contains(*node)) continue;
     if (drives != nullptr) {
       for (const Drive* drive : driven) {
         if (drive->node == conm2.node) drives->push_back(drive);
@@ -562,15 +739,6 @@ const ModalCheck::Conm2* ModalCheck::point_mass(const Context& context,
     return &conm2;
   }
   return nullptr;
-}
-
-bool ModalCheck::keep_points(std::size_t count) {
-  if (points_dropped_ || kept_points_ + count > kKeptPoints) {
-    points_dropped_ = true;
-    return false;
-  }
-  kept_points_ += count;
-  return true;
 }
 
 ModalCheck::Constraint ModalCheck::constraint(bool spc1, std::int64_t first,
@@ -626,27 +794,66 @@ std::vector<const ModalCheck::Held*> ModalCheck::dependents_of(
   return result;
 }
 
-// Rule: a degree of freedom is dependent in one rigid element at most.
-void ModalCheck::check_rigid_elements() {
-  std::map<std::int64_t, std::vector<const Held*>> by_node;
-  for (const Held& dependent : dependents_) {
-    if (dependent.name == "MPC") continue;
-    std::vector<const Held*>& earlier = by_node[dependent.node];
-    for (const Held* first : earlier) {
-      const Components both = first->components & dependent.components;
-      if (both == 0) continue;
-      report(Severity::kError, "modal_dof_sets", dependent.at, dependent.name,
-             dependent.name + ' ' + std::to_string(dependent.id) + " makes grid point " +
-                 std::to_string(dependent.node) + " dependent in " +
-                 components_text(both) + ", which " + first->name + ' ' +
-                 std::to_string(first->id) + " (line " + std::to_string(first->at.line) +
-                 ") already makes dependent: a degree of freedom can be dependent once "
-                 "only, and the solver stops at input; take " +
-                 components_text(both) + " out of one of them",
-             dependent.node, true);
+namespace {
+
+// Dependents in deck order, and their order by grid point (deck order
+// among those of one point): a sorted list, where a map by grid point
+// cost a tenth of the run on decks of many rigid elements.
+template <class Held>
+std::vector<std::size_t> by_node(const std::vector<const Held*>& dependents) {
+  std::vector<std::size_t> order(dependents.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return dependents[a]->node < dependents[b]->node;
+  });
+  return order;
+}
+
+// For each dependent, the first one before it on its grid point that
+// makes one of its components dependent too (null: none).
+template <class Held>
+std::vector<const Held*> earlier_overlaps(const std::vector<const Held*>& dependents,
+                                          const std::vector<std::size_t>& order) {
+  std::vector<const Held*> overlap(dependents.size(), nullptr);
+  std::size_t group = 0;  // where the grid point at hand starts in order
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Held* later = dependents[order[i]];
+    if (i > 0 && dependents[order[i - 1]]->node != later->node) group = i;
+    for (std::size_t j = group; j < i; ++j) {
+      if ((dependents[order[j]]->components & later->components) == 0) continue;
+      overlap[order[i]] = dependents[order[j]];
       break;
     }
-    earlier.push_back(&dependent);
+  }
+  return overlap;
+}
+
+}  // namespace
+
+// Rule: a degree of freedom is dependent in one rigid element at most.
+void ModalCheck::check_rigid_elements() {
+  // Only the grid points wanted can hold a finding.
+  std::vector<const Held*> rigid;
+  for (const Held& dependent : dependents_) {
+    if (dependent.name == "MPC") continue;
+    const std::optional<std::uint32_t> node = id_of(dependent.node);
+    if (node && wanted_.contains(*node)) rigid.push_back(&dependent);
+  }
+  const std::vector<const Held*> overlap = earlier_overlaps(rigid, by_node(rigid));
+  for (std::size_t i = 0; i < rigid.size(); ++i) {
+    const Held* first = overlap[i];
+    if (first == nullptr) continue;
+    const Held& dependent = *rigid[i];
+    const Components both = first->components & dependent.components;
+    report(Severity::kError, "modal_dof_sets", dependent.at, dependent.name,
+           std::string(dependent.name) + ' ' + std::to_string(dependent.id) +
+               " makes grid point " + std::to_string(dependent.node) + " dependent in " +
+               components_text(both) + ", which " + std::string(first->name) + ' ' +
+               std::to_string(first->id) + " (line " + std::to_string(first->at.line) +
+               ") already makes dependent: a degree of freedom can be dependent once "
+               "only, and the solver stops at input; take " +
+               components_text(both) + " out of one of them",
+           dependent.node, true);
   }
 }
 
@@ -654,49 +861,76 @@ void ModalCheck::check_rigid_elements() {
 // dependent nowhere else, and the subcase's SPC set holds no dependent
 // degree of freedom.
 void ModalCheck::check_exclusive_sets(Context& context) {
-  std::map<std::int64_t, std::vector<const Held*>> by_node;
+  std::vector<const Held*> dependents;
   for (const Held* dependent : dependents_of(context)) {
-    std::vector<const Held*>& earlier = by_node[dependent->node];
-    if (dependent->name == "MPC") {
-      for (const Held* first : earlier) {
-        const Components both = first->components & dependent->components;
-        if (both == 0) continue;
-        report(
-            Severity::kError, "modal_dof_sets", dependent->at, "MPC",
-            context.where + ": MPC " + std::to_string(dependent->id) +
-                " makes grid point " + std::to_string(dependent->node) +
-                " dependent in " + components_text(both) + ", which " + first->name +
-                ' ' + std::to_string(first->id) + " (line " +
-                std::to_string(first->at.line) +
-                ") already makes dependent: a degree of freedom can be dependent once "
-                "only, and the solver stops at input; make another of the MPC's points "
-                "its dependent one",
-            dependent->node, true);
-        break;
-      }
+    const std::optional<std::uint32_t> node = id_of(dependent->node);
+    if (node && wanted_.contains(*node)) dependents.push_back(dependent);
+  }
+  const std::vector<std::size_t> order = by_node(dependents);
+  // Each MPC against the first other dependent of its grid point that
+  // shares a component: one before it, or a rigid element after it (an
+  // MPC after it is judged in its turn).
+  std::vector<const Held*> other(dependents.size(), nullptr);
+  std::vector<bool> after(dependents.size(), false);
+  std::size_t group = 0;  // where the grid point at hand starts in order
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && dependents[order[i - 1]]->node != dependents[order[i]]->node) group = i;
+    const Held* mpc = dependents[order[i]];
+    if (mpc->name != "MPC") continue;
+    for (std::size_t j = group; j < order.size(); ++j) {
+      const Held* each = dependents[order[j]];
+      if (each->node != mpc->node) break;
+      if (j == i || (j > i && each->name == "MPC")) continue;
+      if ((each->components & mpc->components) == 0) continue;
+      other[order[i]] = each;
+      after[order[i]] = j > i;
+      break;
     }
-    earlier.push_back(dependent);
+  }
+  for (std::size_t i = 0; i < dependents.size(); ++i) {
+    const Held* first = other[i];
+    if (first == nullptr) continue;
+    const Held* dependent = dependents[i];
+    const Components both = first->components & dependent->components;
+    report(Severity::kError, "modal_dof_sets", dependent->at, "MPC",
+           context.where + ": MPC " + std::to_string(dependent->id) +
+               " makes grid point " + std::to_string(dependent->node) + " dependent in " +
+               components_text(both) + ", which " + std::string(first->name) + ' ' +
+               std::to_string(first->id) + " (line " + std::to_string(first->at.line) +
+               (after[i] ? ") also makes" : ") already makes") +
+               " dependent: a degree of freedom can be dependent once only, and the "
+               "solver stops at input; make another of the MPC's points its dependent "
+               "one",
+           dependent->node, true);
   }
   const auto& spc = context.subcase.selects[kSpc];
   if (!spc) return;
   for (const Constraint* constraint : constraints_of(spc->id)) {
     if (constraint->components == 0) continue;
-    for (auto at = by_node.lower_bound(constraint->first);
-         at != by_node.end() && at->first <= constraint->last; ++at) {
-      for (const Held* dependent : at->second) {
+    // The dependents on the constraint's grid points, a point at a time.
+    auto at = std::lower_bound(order.begin(), order.end(), constraint->first,
+                               [&](std::size_t index, std::int64_t node) {
+                                 return dependents[index]->node < node;
+                               });
+    while (at != order.end() && dependents[*at]->node <= constraint->last) {
+      const std::int64_t node = dependents[*at]->node;
+      for (; at != order.end() && dependents[*at]->node == node; ++at) {
+        const Held* dependent = dependents[*at];
         const Components both = constraint->components & dependent->components;
         if (both == 0) continue;
-        report(
-            Severity::kError, "modal_dof_sets", place_of(*constraint), constraint->name(),
-            context.where + ": this " + constraint->name() + " holds grid point " +
-                std::to_string(at->first) + " in " + components_text(both) + ", which " +
-                dependent->name + ' ' + std::to_string(dependent->id) + " (line " +
-                std::to_string(dependent->at.line) +
-                ") makes dependent: a degree of freedom cannot be both, and the solver "
-                "stops at input; take " +
-                components_text(both) + " out of the " + constraint->name() +
-                " (the rigid element moves the point)",
-            at->first, true);
+        report(Severity::kError, "modal_dof_sets", place_of(*constraint),
+               constraint->name(),
+               context.where + ": this " + constraint->name() + " holds grid point " +
+                   std::to_string(node) + " in " + components_text(both) + ", which " +
+                   std::string(dependent->name) + ' ' + std::to_string(dependent->id) +
+                   " (line " + std::to_string(dependent->at.line) +
+                   ") makes dependent: a degree of freedom cannot be both, and the "
+                   "solver stops at input; take " +
+                   components_text(both) + " out of the " + constraint->name() +
+                   " (the rigid element moves the point)",
+               node, true);
+        // One finding a grid point: the rest of its dependents are passed.
+        while (at != order.end() && dependents[*at]->node == node) ++at;
         break;
       }
     }
@@ -710,17 +944,18 @@ void ModalCheck::check_point_mass(Context& context) {
   const Conm2* mass = point_mass(context, &drives);
   if (mass == nullptr) return;
   const std::int64_t node = mass->node;
-  Components linked = 0;
-  for (const Rbe2& rbe2 : rbe2s_) {
-    if (rbe2.independent == node) linked |= components_of(rbe2.components);
-  }
+  const Components linked = components_in(rbe2_independent_, node);
+  // What the SPC set holds, from its sets; the lines that hold it, from
+  // those kept (each kept where a finding names it).
   Components held = 0;
   std::vector<const Constraint*> holding;
   if (const auto& spc = context.subcase.selects[kSpc]) {
+    ComponentSets held_sets;
+    held_of(spc->id, &held_sets);
+    held = components_in(held_sets, node);
     for (const Constraint* constraint : constraints_of(spc->id)) {
       if (constraint->first > node || node > constraint->last) continue;
       if (constraint->components == 0) continue;
-      held |= constraint->components;
       holding.push_back(constraint);
     }
   }
@@ -769,10 +1004,10 @@ void ModalCheck::check_point_mass(Context& context) {
     if (dependent.node != node || dependent.components == 0) continue;
     report(Severity::kError, "modal_point_mass", dependent.at, dependent.name,
            head + " is made dependent in " + components_text(dependent.components) +
-               " by " + dependent.name + ' ' + std::to_string(dependent.id) +
+               " by " + std::string(dependent.name) + ' ' + std::to_string(dependent.id) +
                ", beside the RBE2 from it: a dependent point cannot carry the base "
                "motion; take the mass node out of the " +
-               dependent.name,
+               std::string(dependent.name),
            node, true);
   }
 }

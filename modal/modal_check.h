@@ -10,6 +10,7 @@
 #ifndef TORVEX_MODAL_MODAL_CHECK_H_
 #define TORVEX_MODAL_MODAL_CHECK_H_
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,7 @@
 #include "modal/case_control.h"
 #include "modal/evaluation.h"
 #include "model/entry_observer.h"
+#include "model/id_set.h"
 #include "model/model_check.h"
 
 namespace torvex::modal {
@@ -53,6 +55,9 @@ class ModalCheck final : public model::EntryObserver {
                     model::PlaceSource& at) override;
   void entry(std::string_view name, std::span<const std::string> fields,
              const Place& at) override;
+  void deck_read_once(bool once) override { read_once_ = once; }
+  bool end_first_reading() override;
+  void start_second_reading() override { second_reading_ = true; }
   std::uint64_t finish(model::FindingSink& sink) override;
 
   /// The figures of each modal subcase checked, once finish() has run.
@@ -98,12 +103,6 @@ class ModalCheck final : public model::EntryObserver {
     std::vector<std::pair<std::int64_t, double>> steps;
     Place at;
   };
-  struct Rbe2 {
-    std::int64_t id = 0, independent = 0;
-    std::string components;
-    std::vector<std::int64_t> dependent;
-    Place at;
-  };
   struct Conm2 {
     std::int64_t id = 0, node = 0;
     Place at;
@@ -136,11 +135,18 @@ class ModalCheck final : public model::EntryObserver {
   }
   // Components that a rigid element or an MPC makes dependent at a node.
   struct Held {
-    std::string name;
-    std::int64_t id = 0;  // the element's, or the MPC's set
+    std::string_view name;  // the entry's, as the table spells it
+    std::int64_t id = 0;    // the element's, or the MPC's set
     std::int64_t node = 0;
     Components components = 0;
     Place at;
+  };
+  // Components per grid point, each component a compressed set of IDs:
+  // memory goes with the distinct IDs, not with the lines that name them.
+  using ComponentSets = std::array<model::IdSet, 6>;
+  // An MPC set's dependent points, and those made dependent twice in it.
+  struct MpcSet {
+    ComponentSets dependent, twice;
   };
 
   // One subcase's checks.
@@ -165,9 +171,26 @@ class ModalCheck final : public model::EntryObserver {
   // dynamic loads drive and an RBE2 links; null when there is none. drives
   // gets the loads on its node.
   const Conm2* point_mass(const Context& context,
-                          std::vector<const Drive*>* drives = nullptr);
-  // The constraints of an SPC set, SPCADD sets followed.
+                          std::vector<const Drive*>* drives = nullptr) const;
+  // The constraints of an SPC set, SPCADD sets followed: those kept
+  // (lines), and the grid points held per component (sets).
   std::vector<const Constraint*> constraints_of(std::int64_t set) const;
+  void held_of(std::int64_t set, ComponentSets* held) const;
+  // The dependent grid points of a subcase's MPC sets per component
+  // (twice: those that two of its MPCs make dependent).
+  void mpc_dependents_of(const Context& context, ComponentSets* dependent,
+                         ComponentSets* twice) const;
+  // The components of a node in sets.
+  static Components components_in(const ComponentSets& sets, std::int64_t node);
+  // The grid points whose findings need the lines that name them (a
+  // superset): degrees of freedom in two exclusive sets, and the point
+  // mass's constraints and dependents.
+  void find_wanted(const std::vector<Subcase>& modal);
+  std::vector<Subcase> modal_subcases() const;
+  // Whether a record on first to last is kept: in the first reading while
+  // they are few or the deck is read once; in the second, on grid points
+  // wanted.
+  bool keep_record(std::int64_t first, std::int64_t last);
 
   // The excitation frequencies of a FREQ set, with FREQ1 and FREQ2
   // spelled out (past a bound, their first and last steps: *capped).
@@ -191,26 +214,37 @@ class ModalCheck final : public model::EntryObserver {
   std::map<std::int64_t, std::vector<DynamicLoad>> dynamic_loads_;
   std::map<std::int64_t, Dload> dloads_;
   std::map<std::int64_t, Tstep> tsteps_;
-  std::map<std::int64_t, std::vector<Drive>> drives_;           // by load set
+  std::map<std::int64_t, std::vector<Drive>> drives_;  // by load set
+  // What rigid elements, MPCs and constraints hold, as sets of grid
+  // points per component, kept whatever the model's size: the rules are
+  // judged on them. RBE2 GM, RBE3 UM, RBAR and RROD CMA/CMB (twice: two
+  // of them), MPCs' first points by MPC set, constraints by SPC set; the
+  // RBE2s' GN by CM, and every point an RBE2 names.
+  ComponentSets rigid_, rigid_twice_;
+  std::map<std::int64_t, MpcSet> mpc_sets_;
+  std::map<std::int64_t, ComponentSets> spc_sets_;
+  ComponentSets rbe2_independent_;
+  model::IdSet linked_;
+  // The lines that name them, for the findings' messages: records of the
+  // constraints (by SPC set) and the dependents (RBE2 GM, RBE3 UM, RBAR
+  // and RROD CMA/CMB, MPC's first point with its set as id). The first
+  // reading keeps them up to kKeptRecords, or all of a deck read once;
+  // past that, the deck is read a second time for those on the grid
+  // points wanted_ holds.
+  static constexpr std::size_t kKeptRecords = 250000;
   std::map<std::int64_t, std::deque<Constraint>> constraints_;  // by SPC set
   std::vector<std::string_view> files_;  // the files constraints stand in
-  // The grid points kept of rigid elements, MPCs and constraints: past
-  // kKeptPoints (a model of millions of rigid elements or constraint
-  // lines) none is kept, and the rules that need them are left out, said
-  // in a note.
-  static constexpr std::size_t kKeptPoints = 250000;
-  std::size_t kept_points_ = 0;
-  bool points_dropped_ = false;
-  bool keep_points(std::size_t count);
-  std::map<std::int64_t, std::vector<std::int64_t>> spcadds_;
-  // RBE2 GM, RBE3 UM, RBAR and RROD CMA/CMB, and MPC's first point (its
-  // id the MPC set).
   std::vector<Held> dependents_;
+  std::size_t kept_records_ = 0;
+  bool records_dropped_ = false;
+  bool read_once_ = false;
+  bool second_reading_ = false;
+  // Records were dropped and the deck was not read again.
+  bool records_missing_ = false;
+  model::IdSet wanted_;
+  bool wanted_found_ = false;
+  std::map<std::int64_t, std::vector<std::int64_t>> spcadds_;
   std::map<std::int64_t, std::vector<std::int64_t>> mpcadds_;
-  std::vector<Rbe2> rbe2s_;
-  // Every node an RBE2 links, made when first asked.
-  std::set<std::int64_t> linked_nodes_;
-  bool linked_made_ = false;
   std::vector<Conm2> conm2s_;
   bool bulk_damping_ = false;   // PARAM,G, PARAM,KDAMP, a material's GE
   bool older_dialect_ = false;  // an APP statement: nothing is judged

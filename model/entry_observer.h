@@ -34,6 +34,16 @@ class EntryObserver {
   /// place of its first line.
   virtual void entry(std::string_view name, std::span<const std::string> fields,
                      const Place& at) = 0;
+  /// Whether the deck can be read once only (standard input): then no
+  /// second reading will come. Told before the reading.
+  virtual void deck_read_once(bool /*once*/) {}
+  /// The first reading has ended: whether the observer wants the entries
+  /// it names handed over again in a second reading (the lines of a few
+  /// findings, in a deck too large to keep them all).
+  virtual bool end_first_reading() { return false; }
+  /// The second reading starts: entry() receives the observed entries
+  /// again, no control line.
+  virtual void start_second_reading() {}
   /// The deck has been read: the findings go to sink. Returns the errors
   /// and warnings among them.
   virtual std::uint64_t finish(FindingSink& sink) = 0;
@@ -50,8 +60,10 @@ class ValueObserver {
   virtual ~ValueObserver() = default;
   /// The entries whose fields are handed over, as the table names them.
   virtual std::span<const std::string_view> observed_entries() const = 0;
-  /// An observed entry starts: its name as the table spells it.
-  virtual void begin(std::string_view name) = 0;
+  /// An observed entry starts: its name as the table spells it; at gives
+  /// the place of its first line when asked (asking costs the counting of
+  /// the lines since the last place asked: ask for few entries).
+  virtual void begin(std::string_view name, PlaceSource& at) = 0;
   virtual void field(int number, const FieldValue& value) = 0;
   /// The entry started last is complete.
   virtual void end() = 0;

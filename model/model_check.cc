@@ -718,7 +718,8 @@ void ModelCheck::start_entry(const BulkLine& line) {
     report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
     return;
   }
-  if (observer_ != nullptr && !second_ && observed_[static_cast<std::size_t>(index)]) {
+  if (observer_ != nullptr && (!second_ || observer_again_) &&
+      observed_[static_cast<std::size_t>(index)]) {
     observed_entry_ = index;
     observed_next_ = 1;
     observed_count_ = 0;
@@ -729,7 +730,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
       value_observed_[static_cast<std::size_t>(index)]) {
     value_entry_ = true;
     value_next_ = 1;
-    value_observer_->begin(table_.entry(index).name);
+    value_observer_->begin(table_.entry(index).name, *at_);
     hand_values(line);
   }
   const EntrySpec& layout = table_.entry(index);
@@ -1136,6 +1137,7 @@ void ModelCheck::observe(EntryObserver* observer) {
   observer_ = observer;
   observed_.assign(static_cast<std::size_t>(table_.entry_count()), false);
   if (observer == nullptr) return;
+  observer->deck_read_once(place_each_entry_);
   for (std::string_view name : observer->observed_entries()) {
     const int index = table_.find(name);
     if (index >= 0) observed_[static_cast<std::size_t>(index)] = true;
@@ -1225,6 +1227,7 @@ void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_fil
     for (IdSet& set : duplicated_) set.clear();
     any_duplicated_ = false;
   }
+  if (observer_ != nullptr) observer_again_ = observer_->end_first_reading();
 }
 
 bool ModelCheck::served_in(int group_index, std::uint32_t first,
@@ -1249,11 +1252,12 @@ std::string ModelCheck::wanted_text(const GroupSpec& group) const {
 
 bool ModelCheck::wants_second_reading() const {
   return any_missing_ || any_duplicated_ || any_empty_range_ || wants_places_ ||
-         findings_dropped_ > 0;
+         findings_dropped_ > 0 || observer_again_;
 }
 
 void ModelCheck::start_second_reading(FindingSink* sink) {
   second_ = true;
+  if (observer_again_) observer_->start_second_reading();
   sink_ = sink;
   kept_.clear();
   kept_.shrink_to_fit();

@@ -67,13 +67,17 @@ class ModelCheck {
   /// Whether the place of each entry's first line is asked for as it is
   /// read (a deck that cannot be read again); otherwise a finding that
   /// needs it is made in the second reading.
-  void place_each_entry(bool on) { place_each_entry_ = on; }
+  void place_each_entry(bool on) {
+    place_each_entry_ = on;
+    if (observer_ != nullptr) observer_->deck_read_once(on);
+  }
   /// Whether plain small-field lines are read from their columns (the
   /// fast way) or, like every other line, by read_bulk_line(); the tests
   /// compare the two.
   void read_columns(bool on) { read_columns_ = on; }
   /// Hands the control lines and the entries observer names to observer
-  /// in the first reading, and its findings to the sink at the end.
+  /// in the first reading (the entries in the second too, when it asks),
+  /// and its findings to the sink at the end.
   void observe(EntryObserver* observer);
   /// Hands the fields of the entries observer names to it as values in
   /// the first reading, and its findings to the sink at the end. The
@@ -223,6 +227,8 @@ class ModelCheck {
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
   EntryObserver* observer_ = nullptr;
+  // The observer wants its entries handed over in a second reading.
+  bool observer_again_ = false;
   std::vector<bool> observed_;  // by the table's entry
   int observed_entry_ = -1;     // the entry at hand, when observed
   int observed_next_ = 1;

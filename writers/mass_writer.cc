@@ -166,6 +166,12 @@ std::string mass_json_line(std::string_view deck, const mass::MassProperties& p,
   for (const mass::MassFinding& f : findings) {
     std::string item;
     JsonLine one(&item);
+    if (f.at.line > 0) {
+      if (!f.at.file.empty()) one.text("file", f.at.file);
+      one.integer("line", f.at.line);
+    } else {
+      one.null("line");
+    }
     one.text("severity", severity_word(f.level))
         .text("kind", f.kind)
         .text("message", f.message);

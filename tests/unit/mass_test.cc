@@ -159,6 +159,25 @@ TEST(MassElements, BarsBeamsAndRodsByLengthAndSection) {
   const ElementCase cases[] = {
       {"CBAR PBAR", {"CBAR,1,1,1,2,1.,0.,0.", "PBAR,1,7,.5,,,,.1"}, 2 * (4 + .1)},
       {"CBEAM PBEAM end A", {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,.1"}, 2 * 4.1},
+      // A tapered PBEAM: area and NSM linear between its stations.
+      {"PBEAM end B given",
+       {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,.1,YES,1.,.9,,,,,.3"},
+       2 * (8 * .7 + .2)},
+      {"PBEAM end B blank is end A",
+       {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,.1,NO,1."},
+       2 * 4.1},
+      {"PBEAM after end A's stress points",
+       {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,,1.,1.,,,,,,,YESA,1.,.9"},
+       2 * 8 * .7},
+      {"PBEAM station between the ends",
+       {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,,NO,.5,.5,,,,,,YES,1.,.9"},
+       2 * 8 * (.25 + .35)},
+      {"PBEAM blank station read off the ends",
+       {"CBEAM,1,1,1,2,1.,0.,0.", "PBEAM,1,7,.5,,,,,,NO,1.,.9,,,,,,NO,.5"},
+       2 * 8 * .7},
+      {"CBAR with offsets of 0 is no offset",
+       {"CBAR,1,1,1,2,1.,0.,0.,,,,0.,0.,0.,0.", "PBAR,1,7,.5"},
+       2 * 4},
       {"CROD PROD", {"CROD,1,1,1,2", "PROD,1,7,.5,,,.1"}, 2 * 4.1},
       {"CONROD", {"CONROD,1,1,2,7,.5,,,.1"}, 2 * 4.1},
       {"CTUBE PTUBE", {"CTUBE,1,1,1,2", "PTUBE,1,7,1.,.1"}, 2 * 8 * pi * .1 * .9},
@@ -251,6 +270,26 @@ TEST(MassElements, WhatCannotBeWeighedIsSaid) {
        {"CMASS1,10,4,1,1"},
        0,
        "their PMASS is not defined (1 entry: PMASS 4)"},
+      // Offsets: the mass stays on the grid points, and that is said.
+      {"bar offsets",
+       {"CBAR,3,1,1,2,0.,0.,1.,,,,0.,0.,.5", "PBAR,1,7,.5"},
+       8,
+       "CBAR elements with offsets (W1A to W3B): weighed between their grid points, the "
+       "offsets not counted (1 entry: CBAR 3)"},
+      {"beam offset at end B",
+       {"CBEAM,3,1,1,2,0.,0.,1.,,,,,,,,,.1", "PBEAM,1,7,.5"},
+       8,
+       "CBEAM elements with offsets (W1A to W3B)"},
+      {"shell ZOFFS",
+       {"CQUAD4,10,1,1,2,3,4,,.05", "PSHELL,1,7,.1"},
+       4.8,
+       "CQUAD4 elements with ZOFFS: weighed on their grid points, the offset not counted "
+       "(it moves the centre of gravity and the inertia, not the total) (1 entry: CQUAD4 "
+       "10)"},
+      {"CTRIA6 ZOFFS",
+       {"CTRIA6,10,1,1,2,3,5,6,8,,-.1", "PSHELL,1,7,.1"},
+       2.4,
+       "CTRIA6 elements with ZOFFS"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> deck = kShellBase;
@@ -599,7 +638,9 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
     EXPECT_EQ(p.wtmass, .5);
     EXPECT_TRUE(p.uncounted.empty()) << columns;
     // The point mass is 100 against 5.3: an error, among the model's
-    // findings.
+    // findings, at the line of its CONM2.
+    EXPECT_NE(report.find(":20: error: the point mass (CONM2 99"), std::string::npos)
+        << report;
     EXPECT_NE(report.find("the large-mass method does not give the base motion"),
               std::string::npos)
         << report;

@@ -1,56 +1,100 @@
 #!/usr/bin/env python3
 """A model whose constraints hold more grid points than the modal-run checks
-keep: the rules that need them are left out with a note, where the same deck
-with few constraints gives their error.
+keep the lines of: the point mass's set-up and the degrees of freedom in two
+exclusive sets are judged all the same, from their sets of grid points, and
+their findings name the lines a second reading finds (or, from standard
+input, read once, the lines kept all along). The findings are those of the
+same deck without the filler, their lines moved by the filler's.
 
     many_points.py TORVEX
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
-HEAD = """SOL 111
+# The point mass driven in 3 and 1, held in 3 by an SPC1 range that also
+# holds base point 11, which the RBE2 makes dependent; dependent in an RBE3
+# and an MPC besides (see the modal cases' point_mass_load_held_... deck).
+HEAD = """SOL 112
 CEND
-METHOD = 3
-FREQUENCY = 2
-SPC = 1
+TSTEP = 2
+METHOD = 1
+MPC = 30
+PARAM,G,0.02
+DLOAD = 3
+SPC = 40
 BEGIN BULK
-EIGRL   3                       10
-FREQ1   2       1.      1.      10
-RBE2    20      10      3       11
-SPC     1       11      3
 """
+BODY = """EIGRL   1               100.
+TSTEP,2,100,.001
+TLOAD2,3,6,,,0.,.05,10.
+FORCE,6,10,,1.,1.,0.,1.
+CONM2,5,10,,1.+6
+RBE2,20,10,3,11
+RBE3,21,,12,123,1.,123,11
+,UM,10,1
+MPC,30,10,2,1.,11,2,-1.
+SPC1,40,3,5,THRU,12
+GRID,10,,0.,0.,0.
+GRID,11,,1.,0.,0.
+GRID,12,,2.,0.,0.
+ENDDATA
+"""
+# More lines of constraints than the lines kept (250,000 grid points), in a
+# set no subcase selects, before the entries the findings name.
+FILLER_LINES = 125001
 
 
-def kinds(torvex, filler_lines):
+def findings(torvex, filler_lines, from_input):
     with tempfile.TemporaryDirectory() as folder:
         deck = os.path.join(folder, "deck.nas")
         with open(deck, "w") as out:
             out.write(HEAD)
             for i in range(filler_lines):
-                out.write("SPC     1       %-8d123     %-8d123\n" % (100000 + 2 * i, 100001 + 2 * i))
-            out.write("ENDDATA\n")
-        run = subprocess.run([torvex, "-f", "json", deck], capture_output=True, text=True)
-        if run.returncode not in (0, 3):
-            sys.exit("torvex exited %d: %s" % (run.returncode, run.stderr))
-        found = []
-        for line in run.stdout.splitlines():
-            finding = json.loads(line)
-            if finding.get("kind") == "modal_dof_sets":
-                found.append((finding["severity"], finding["message"]))
-        return found
+                out.write("SPC     99      %-8d123     %-8d123\n" % (100000 + 2 * i, 100001 + 2 * i))
+            out.write(BODY)
+        if from_input:
+            with open(deck) as text:
+                run = subprocess.run([torvex, "-f", "json", "--type", "transient", "-"],
+                                     stdin=text, capture_output=True, text=True)
+        else:
+            run = subprocess.run([torvex, "-f", "json", deck], capture_output=True, text=True)
+    if run.returncode not in (0, 3):
+        sys.exit("torvex exited %d: %s" % (run.returncode, run.stderr))
+    found = []
+    for line in run.stdout.splitlines():
+        finding = json.loads(line)
+        if finding.get("kind", "").startswith("modal_"):
+            found.append((finding["line"], finding["severity"], finding["message"]))
+    return found
+
+
+def moved(found, lines):
+    """The findings with their lines, and the lines their messages name,
+    moved down by lines."""
+    def move(text):
+        return re.sub(r"line (\d+)", lambda m: "line %d" % (int(m.group(1)) + lines), text)
+    return [(None if at is None else at + lines, severity, move(message))
+            for at, severity, message in found]
 
 
 def main():
     torvex = sys.argv[1]
-    few = kinds(torvex, 10)
-    if [severity for severity, _ in few] != ["error"] or "holds grid point 11 in 3" not in few[0][1]:
-        sys.exit("few constraints: expected the error of grid point 11, got %r" % few)
-    many = kinds(torvex, 125001)
-    if [severity for severity, _ in many] != ["note"] or "not checked" not in many[0][1]:
-        sys.exit("many constraints: expected the note alone, got %r" % many)
+    few = findings(torvex, 0, False)
+    kinds = " ".join(message for _, _, message in few)
+    for said in ("this SPC1 holds it there", "which RBE2 20 (line 15) makes dependent",
+                 "made dependent in 1 by RBE3 21", "made dependent in 2 by MPC 30"):
+        if said not in kinds:
+            sys.exit("few constraints: expected %r among %r" % (said, few))
+    expected = moved(few, FILLER_LINES)
+    for from_input in (False, True):
+        many = findings(torvex, FILLER_LINES, from_input)
+        if many != expected:
+            sys.exit("many constraints%s: expected %r, got %r" %
+                     (" from standard input" if from_input else "", expected, many))
     print("ok")
 
 
