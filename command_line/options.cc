@@ -2,11 +2,14 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "rules/rules.h"
 
 namespace torvex {
 
@@ -104,6 +107,8 @@ bool parse_format(std::string_view value, Options* options) {
     options->format = Format::kGcc;
   } else if (value == "json") {
     options->format = Format::kJson;
+  } else if (value == "sarif") {
+    options->format = Format::kSarif;
   } else {
     return false;
   }
@@ -131,6 +136,43 @@ constexpr int kMaxDamping = 263;
 constexpr int kMass = 264;
 constexpr int kMassRatio = 265;
 constexpr int kWithMass = 266;
+constexpr int kSelect = 267;
+constexpr int kIgnore = 268;
+constexpr int kFailOn = 269;
+constexpr int kExplain = 270;
+
+// A comma list of codes or code prefixes, each known to the catalogue;
+// small letters are taken as capitals. False names the first unknown one
+// in *bad.
+bool parse_selectors(std::string_view value, std::vector<std::string>* out,
+                     std::string* bad) {
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    std::string item(value.substr(0, comma));
+    for (char& c : item)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!rules::known_selector(item)) {
+      *bad = item.empty() ? std::string("an empty code") : item;
+      return false;
+    }
+    out->push_back(std::move(item));
+    if (comma == std::string_view::npos) return true;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+bool parse_fail_on(std::string_view value, Options* options) {
+  if (value == "error") {
+    options->fail_on = Severity::kError;
+  } else if (value == "warning") {
+    options->fail_on = Severity::kWarning;
+  } else if (value == "note") {
+    options->fail_on = Severity::kNote;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -176,6 +218,10 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"mass", no_argument, nullptr, kMass},
       {"mass-ratio", required_argument, nullptr, kMassRatio},
       {"with-mass", no_argument, nullptr, kWithMass},
+      {"select", required_argument, nullptr, kSelect},
+      {"ignore", required_argument, nullptr, kIgnore},
+      {"fail-on", required_argument, nullptr, kFailOn},
+      {"explain", required_argument, nullptr, kExplain},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -194,7 +240,7 @@ Request parse_options(int argc, char** argv, Options* options) {
         break;
       case 'f':
         if (!parse_format(optarg, options)) {
-          return usage_error("--format takes text, gcc or json, not ", optarg);
+          return usage_error("--format takes text, gcc, json or sarif, not ", optarg);
         }
         break;
       case 'j':
@@ -246,6 +292,32 @@ Request parse_options(int argc, char** argv, Options* options) {
                              optarg);
         }
         break;
+      case kSelect:
+      case kIgnore: {
+        std::string bad;
+        if (!parse_selectors(
+                optarg, option == kSelect ? &options->select : &options->ignore, &bad)) {
+          return usage_error(option == kSelect ? "--select: no rule has the code "
+                                               : "--ignore: no rule has the code ",
+                             bad.c_str());
+        }
+        break;
+      }
+      case kFailOn:
+        if (!parse_fail_on(optarg, options)) {
+          return usage_error("--fail-on takes error, warning or note, not ", optarg);
+        }
+        break;
+      case kExplain: {
+        std::string code(optarg);
+        for (char& c : code)
+          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (rules::find(code) == nullptr) {
+          return usage_error("--explain: no rule has the code ", optarg);
+        }
+        options->explain = code;
+        return Request::kExplain;
+      }
       case 'I':
         options->include_search.folders.emplace_back(optarg);
         break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/field_forms.h"
+#include "rules/rules.h"
 
 namespace torvex::mass {
 namespace {
@@ -151,6 +152,9 @@ std::uint64_t MassCheck::finish(model::FindingSink& sink) {
     ModelFinding finding;
     finding.level = f.level;
     finding.kind = f.kind;
+    // The rule of the mass properties' kind: one rule a kind.
+    const rules::Rule* rule = rules::find_by_kind(f.kind);
+    if (rule != nullptr) finding.code = rule->code;
     finding.message = f.message;
     sink.found(finding);
   }
