@@ -152,7 +152,7 @@ bool parse_selectors(std::string_view value, std::vector<std::string>* out,
     for (char& c : item)
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!rules::known_selector(item)) {
-      *bad = item.empty() ? std::string("an empty code") : item;
+      *bad = item;
       return false;
     }
     out->push_back(std::move(item));
@@ -297,6 +297,12 @@ Request parse_options(int argc, char** argv, Options* options) {
         std::string bad;
         if (!parse_selectors(
                 optarg, option == kSelect ? &options->select : &options->ignore, &bad)) {
+          if (bad.empty()) {
+            return usage_error(option == kSelect
+                                   ? "--select takes codes apart by commas, not "
+                                   : "--ignore takes codes apart by commas, not ",
+                               optarg);
+          }
           return usage_error(option == kSelect ? "--select: no rule has the code "
                                                : "--ignore: no rule has the code ",
                              bad.c_str());
