@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 namespace torvex::rules {
 namespace {
@@ -73,10 +74,26 @@ const char* severity_name(Severity severity) {
 std::span<const Rule> all() { return kRules; }
 
 const Rule* find(std::string_view code) {
-  for (const Rule& rule : kRules) {
-    if (rule.code == code) return &rule;
+  // By letter and number: each finding made looks its rule up.
+  static const std::array<std::int16_t, 26 * 1000> kIndex = [] {
+    std::array<std::int16_t, 26 * 1000> index;
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kRules); ++i) {
+      const std::string_view c = kRules[i].code;
+      index[static_cast<std::size_t>(c[0] - 'A') * 1000 +
+            static_cast<std::size_t>((c[1] - '0') * 100 + (c[2] - '0') * 10 +
+                                     (c[3] - '0'))] = static_cast<std::int16_t>(i);
+    }
+    return index;
+  }();
+  if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z') return nullptr;
+  std::size_t number = 0;
+  for (std::size_t i = 1; i < 4; ++i) {
+    if (code[i] < '0' || code[i] > '9') return nullptr;
+    number = number * 10 + static_cast<std::size_t>(code[i] - '0');
   }
-  return nullptr;
+  const std::int16_t at = kIndex[static_cast<std::size_t>(code[0] - 'A') * 1000 + number];
+  return at < 0 ? nullptr : &kRules[static_cast<std::size_t>(at)];
 }
 
 const Rule* find_by_kind(std::string_view kind) {
