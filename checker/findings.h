@@ -23,6 +23,7 @@ enum class Severity { kNote, kWarning, kError };
 
 /// A CONM2 line: its third token is the point-mass node.
 struct PointMassNode {
+  static constexpr std::string_view code = "R001";
   static constexpr Severity kSeverity = Severity::kNote;
   Place at;
   std::string_view node_text;
@@ -31,6 +32,7 @@ struct PointMassNode {
 
 /// A FORCE line after the first RLOAD2 line: its direction components.
 struct LoadComponents {
+  static constexpr std::string_view code = "R002";
   static constexpr Severity kSeverity = Severity::kNote;
   Place at;
   std::string_view x, y, z;
@@ -49,10 +51,13 @@ struct MassNodeLink {
   Severity severity() const {
     return components > 3 ? Severity::kError : Severity::kNote;
   }
+  /// A Link Error is a rule of its own.
+  std::string_view rule_code() const { return components > 3 ? "R004" : "R003"; }
 };
 
 /// An SPC line after the first line containing "Constraint".
 struct Constraint {
+  static constexpr std::string_view code = "R005";
   static constexpr Severity kSeverity = Severity::kNote;
   Place at;
   std::int32_t node, components;
@@ -61,6 +66,7 @@ struct Constraint {
 
 /// An EIGRL line: the whole line, echoed, and its third token.
 struct Eigenvalues {
+  static constexpr std::string_view code = "R006";
   static constexpr Severity kSeverity = Severity::kNote;
   Place at;
   std::string_view card_line;
@@ -69,6 +75,7 @@ struct Eigenvalues {
 
 /// A TSTEP line of the bulk data (modal transient profile).
 struct TimeStep {
+  static constexpr std::string_view code = "R007";
   static constexpr Severity kSeverity = Severity::kNote;
   Place at;
   std::string_view samples_text;
@@ -78,6 +85,7 @@ struct TimeStep {
 
 /// A required keyword of the profile that no line contained.
 struct MissingKeyword {
+  static constexpr std::string_view code = "R008";
   static constexpr Severity kSeverity = Severity::kError;
   Profile profile;
   std::string_view keyword;
@@ -85,6 +93,7 @@ struct MissingKeyword {
 
 /// The gravity load keyword occurred; at is its first occurrence.
 struct GravityLoad {
+  static constexpr std::string_view code = "R009";
   static constexpr Severity kSeverity = Severity::kError;
   Profile profile;
   Place at;
@@ -94,6 +103,7 @@ struct GravityLoad {
 /// No SPC line constrained the mass node; at is the CONM2 line that set
 /// the mass node, no line when the deck has none.
 struct MassNodeUnconstrained {
+  static constexpr std::string_view code = "R010";
   static constexpr Severity kSeverity = Severity::kWarning;
   Place at;
   std::int32_t mass_node;
@@ -102,6 +112,7 @@ struct MassNodeUnconstrained {
 /// An INCLUDE statement whose file could not be read: at is the
 /// statement's first line, name the file as the statement names it.
 struct IncludeFailure {
+  static constexpr std::string_view code = "I001";
   static constexpr Severity kSeverity = Severity::kError;
   Place at;
   std::string_view name;
@@ -114,6 +125,7 @@ struct IncludeFailure {
 /// entry's field that holds the ID (empty for a command); id_name what the
 /// wanted entries call the ID (SID, TID, ID).
 struct UnresolvedReference {
+  static constexpr std::string_view code = "S001";
   static constexpr Severity kSeverity = Severity::kError;
   Place at;
   std::string_view from;
@@ -133,6 +145,8 @@ struct UnresolvedReference {
 struct ModelFinding {
   Severity level = Severity::kError;
   Place at;
+  /// The rule's code (rules/catalogue.def); kind is that rule's kind.
+  std::string_view code;
   std::string_view kind;
   std::string_view message;
   std::string_view entry;
@@ -167,6 +181,17 @@ Severity severity_of(const Finding& finding) {
     return finding.severity();
   } else {
     return Finding::kSeverity;
+  }
+}
+
+/// The rule code of a finding (rules/catalogue.def): a constant of the
+/// finding's kind, or the finding's own.
+template <class Finding>
+std::string_view code_of(const Finding& finding) {
+  if constexpr (requires { finding.rule_code(); }) {
+    return finding.rule_code();
+  } else {
+    return finding.code;
   }
 }
 

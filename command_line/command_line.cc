@@ -14,6 +14,7 @@
 
 #include "checker/check_run.h"
 #include "command_line/analysis_type.h"
+#include "command_line/finding_filter.h"
 #include "command_line/options.h"
 #include "command_line/ordered_output.h"
 #include "command_line/progress_line.h"
@@ -22,10 +23,13 @@
 #include "console/including_deck.h"
 #include "console/output.h"
 #include "mass/mass_check.h"
+#include "rules/rules.h"
 #include "settings/deck_settings.h"
+#include "suppressions/suppressions.h"
 #include "writers/gcc_writer.h"
 #include "writers/json_writer.h"
 #include "writers/mass_writer.h"
+#include "writers/sarif_writer.h"
 #include "writers/text_writer.h"
 
 #ifndef TORVEX_VERSION
@@ -47,6 +51,8 @@ struct Run {
   const Options& options;
   const std::vector<std::string>& decks;
   OrderedOutput& output;
+  /// --format sarif: each deck's results, written as one log at the end.
+  std::vector<std::string>* sarif_results;
 };
 
 void say(Run& run, std::size_t index, const std::string& message) {
@@ -109,6 +115,7 @@ void check(Run& run, const std::optional<Profile>& profile, DeckType& deck,
   if (!profile) {
     ModelFinding finding;
     finding.level = Severity::kNote;
+    finding.code = rules::codes::N006;
     finding.kind = "no_report";
     finding.message = note;
     writer.write(finding);
@@ -168,6 +175,20 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   model.end_first_reading(read_whole(deck), {});
   NoFindings none;
   model.finish(none, false);
+  // The findings chosen: a mass finding has no line, so only a file's
+  // suppressions name it.
+  suppressions::DeckSuppressions suppressions(name);
+  std::vector<mass::MassFinding> findings;
+  std::uint64_t failing = 0;
+  for (const mass::MassFinding& f : mass.findings()) {
+    const std::string_view code = mass_code(f);
+    if (!run.options.select.empty() && !rules::matches(code, run.options.select))
+      continue;
+    if (rules::matches(code, run.options.ignore) || suppressions.suppresses(code, {}))
+      continue;
+    if (f.level >= run.options.fail_on) ++failing;
+    findings.push_back(f);
+  }
   OrderedOutput::Stream stream(run.output, index);
   {
     Output out(&stream);
@@ -178,10 +199,10 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
           out.put(name);
           out.put(" <==\n");
         }
-        write_mass_text(out, mass.properties(), mass.findings());
+        write_mass_text(out, mass.properties(), findings);
         break;
       case Format::kGcc:
-        for (const mass::MassFinding& f : mass.findings()) {
+        for (const mass::MassFinding& f : findings) {
           // The large-mass ratio stands at the point mass's CONM2.
           out.put(f.at.file.empty() ? std::string_view(name) : f.at.file);
           if (f.at.line > 0) {
@@ -190,18 +211,33 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
           }
           out.put(f.level == Severity::kError ? ": error: " : ": warning: ");
           out.put(f.message);
-          out.put("\n");
+          out.put(" [");
+          out.put(mass_code(f));
+          out.put("]\n");
         }
         break;
       case Format::kJson:
-        out.put(mass_json_line(name, mass.properties(), mass.findings()));
+        out.put(mass_json_line(name, mass.properties(), findings));
         break;
+      case Format::kSarif: {
+        SarifWriter writer(name, false);
+        for (const mass::MassFinding& f : findings) {
+          ModelFinding finding;
+          finding.level = f.level;
+          finding.code = mass_code(f);
+          finding.kind = f.kind;
+          finding.message = f.message;
+          writer.write(finding);
+        }
+        (*run.sarif_results)[index] = writer.results_json();
+        break;
+      }
     }
     out.flush();
     if (out.failed()) return kStatusUnreadable;
   }
   if (!read_whole(deck)) return kStatusUnreadable;
-  return mass.errors_and_warnings() > 0 ? kStatusFindings : kStatusClean;
+  return failing > 0 ? kStatusFindings : kStatusClean;
 }
 
 // Checks the open deck index in the chosen format; returns its status.
@@ -224,6 +260,31 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   // The mass properties, when asked for, from the same reading.
   mass::MassCheck mass(profile.has_value(), run.options.mass_ratio);
   if (run.options.with_mass) model.observe_values(&mass);
+  // The deck's suppressions, read as findings point into its files.
+  suppressions::DeckSuppressions suppressions(name);
+  std::uint64_t failing = 0;
+  // The check through the filter of the findings chosen; then the
+  // suppressions that suppressed nothing.
+  auto checked = [&](auto& writer) {
+    FindingFilter filter(writer, run.options, &suppressions);
+    check(run, profile, deck, filter, state, references, model, note);
+    if (!deck.failed() && state.record_error == 0) {
+      std::vector<std::string> included;
+      if constexpr (requires { deck.included_paths(); }) {
+        included.assign(deck.included_paths().begin(), deck.included_paths().end());
+      }
+      for (const suppressions::Unused& unused : suppressions.unused(included)) {
+        ModelFinding finding;
+        finding.level = Severity::kNote;
+        finding.code = rules::codes::N010;
+        finding.kind = rules::find(finding.code)->kind;
+        finding.at = unused.at;
+        finding.message = unused.message;
+        filter.write(finding);
+      }
+    }
+    failing = filter.failing();
+  };
   {
     Output out(&stream);
     switch (run.options.format) {
@@ -237,24 +298,30 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
         out.put("\n");
         DeckMessages messages(run.output, index);
         TextWriter writer(out, &messages, name);
-        check(run, profile, deck, writer, state, references, model, note);
+        checked(writer);
         // Their findings are among the model's; the figures follow.
         if (mass.weighed()) write_mass_text(out, mass.properties(), {});
         break;
       }
       case Format::kGcc: {
         GccWriter writer(out, name);
-        check(run, profile, deck, writer, state, references, model, note);
+        checked(writer);
         break;
       }
       case Format::kJson: {
         JsonWriter writer(out, name);
-        check(run, profile, deck, writer, state, references, model, note);
+        checked(writer);
         if (!deck.failed() && state.record_error == 0) {
           writer.write_summary(
               state, read_whole(deck), profile.has_value(), modal.figures(),
               mass.weighed() ? mass_json(mass.properties()) : std::string());
         }
+        break;
+      }
+      case Format::kSarif: {
+        SarifWriter writer(name, name != "-");
+        checked(writer);
+        (*run.sarif_results)[index] = writer.results_json();
         break;
       }
     }
@@ -276,11 +343,8 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   }
   // An included file not read: the verdict may be wrong, and says so.
   if (!read_whole(deck)) return kStatusUnreadable;
-  if (!profile) return model.errors_and_warnings() > 0 ? kStatusFindings : kStatusClean;
-  return has_errors_or_warnings(state) || references.unresolved() > 0 ||
-                 model.errors_and_warnings() > 0
-             ? kStatusFindings
-             : kStatusClean;
+  // The findings written decide, of --fail-on's severity or above.
+  return failing > 0 ? kStatusFindings : kStatusClean;
 }
 
 // The profile of the deck's SOL statement. A deck that cannot seek keeps
@@ -356,6 +420,9 @@ int run_command_line(int argc, char** argv) {
     case Request::kVersion:
       std::fputs("torvex " TORVEX_VERSION "\n", stdout);
       return std::fflush(stdout) == 0 ? kStatusClean : kStatusUnreadable;
+    case Request::kExplain:
+      std::fputs(rules::explain_text(*rules::find(options.explain)).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? kStatusClean : kStatusUnreadable;
     case Request::kUsageError:
       return kStatusUnchecked;
     case Request::kCheck:
@@ -379,6 +446,7 @@ int run_command_line(int argc, char** argv) {
   jobs = std::min(jobs, decks);
   OrderedOutput output(1, 2, decks, jobs * kHeldBytesPerJob,
                        options.format == Format::kText && decks > 1);
+  std::vector<std::string> sarif_results(options.format == Format::kSarif ? decks : 0);
 
   std::vector<int> statuses(decks, kStatusClean);
   std::atomic<std::size_t> next{0};
@@ -396,7 +464,7 @@ int run_command_line(int argc, char** argv) {
         readers = std::make_unique<Readers>(deck_options);
         if (progress) readers->count_bytes_into(progress->bytes());
       }
-      Run run{deck_options, options.decks, output};
+      Run run{deck_options, options.decks, output, &sarif_results};
       if (progress) progress->started(i);
       // Once output has failed, what is left is not checked.
       if (output.error() == 0) statuses[i] = check_deck(run, i, *readers);
@@ -416,6 +484,18 @@ int run_command_line(int argc, char** argv) {
       std::fprintf(stderr, "torvex: cannot write the report: %s\n", std::strerror(error));
     }
     return kStatusUnreadable;
+  }
+  if (options.format == Format::kSarif) {
+    // One log for every deck, after the last.
+    const std::string log = sarif_log(sarif_results);
+    if (std::fwrite(log.data(), 1, log.size(), stdout) != log.size() ||
+        std::fflush(stdout) != 0) {
+      if (errno != EPIPE) {
+        std::fprintf(stderr, "torvex: cannot write the report: %s\n",
+                     std::strerror(errno));
+      }
+      return kStatusUnreadable;
+    }
   }
   int status = kStatusClean;
   for (int deck_status : statuses) status = combined_status(status, deck_status);

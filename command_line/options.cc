@@ -3,11 +3,14 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "rules/rules.h"
 
 namespace torvex {
 
@@ -15,6 +18,7 @@ const char kHelpText[] =
     "Usage: torvex                                  ask for the analysis type and one "
     "deck\n"
     "       torvex [OPTION]... DECK...              check each deck, no questions asked\n"
+    "       torvex --explain CODE                   what a rule finds and how to fix it\n"
     "A DECK of - is standard input, read once (zcat wing.nas.gz | torvex -t frf -).\n"
     "\n"
     "Checks solver input decks before a modal frequency-response (SOL 111,\n"
@@ -40,6 +44,9 @@ const char kHelpText[] =
     "  -f, --format=FORMAT  text: the report, as the dialogue writes it (default)\n"
     "                       gcc:  DECK:LINE: error: MESSAGE, errors and warnings\n"
     "                       json: one JSON object per finding and a summary per deck\n"
+    "                       sarif: one SARIF 2.1.0 log for all the decks\n"
+    "                       Each finding has its rule's code: [CODE] after the\n"
+    "                       message (text, gcc), \"code\" (json), ruleId (sarif)\n"
     "  -j, --jobs=N         check N decks at once (default: the number of processors);\n"
     "                       the output is in the order of the decks all the same\n"
     "      --no-include     check each named file alone; INCLUDE statements are\n"
@@ -72,6 +79,13 @@ const char kHelpText[] =
     "      --show-settings  write each deck's settings and where each came from\n"
     "                       (default, a file's line, the command line); check none\n"
     "      --quiet          no progress line on a terminal\n"
+    "      --select=CODES   write only the findings of these rules: a comma list\n"
+    "                       of codes or prefixes (M, E1, U001,R009)\n"
+    "      --ignore=CODES   leave out the findings of these rules\n"
+    "      --fail-on=SEVERITY  error, warning (default) or note: the least\n"
+    "                       severity of a finding written that gives status 3\n"
+    "      --explain=CODE   what the rule finds, why it matters to the run, an\n"
+    "                       example and how to fix it\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -80,6 +94,11 @@ const char kHelpText[] =
     "folder of the file that includes it, then the top deck's folder, then each\n"
     "--include-dir in order. / and \\ both separate folders; $NAME and ${NAME}\n"
     "take the environment variable's value.\n"
+    "\n"
+    "In a deck, \"$ torvex: ignore CODE[,CODE]\" at the end of an entry's line\n"
+    "suppresses those codes for the entry (on a comment line of its own: for\n"
+    "the next entry); \"$ torvex: ignore-file CODE\" for the file it stands in.\n"
+    "One that suppressed nothing is a note (N010).\n"
     "\n"
     "Settings also come from torvex.toml, the first in the deck's folder or a\n"
     "folder above it, up to the root of a version-controlled tree (a folder\n"
@@ -91,14 +110,15 @@ const char kHelpText[] =
     "On a terminal, a run longer than half a second shows one progress line on\n"
     "standard error, erased at the end; never in a pipe or a file.\n"
     "\n"
-    "Exit status: 0 every deck checked, no error or warning; 3 a deck has an\n"
-    "error or a warning, a reference that does not hold included (with --mass:\n"
-    "the large-mass ratio, or something not counted); 2 bad usage (a threshold\n"
-    "out of its range too, --with-mass with --no-model, a configuration file\n"
-    "that cannot be read, is malformed, or has an unknown key or a bad value),\n"
-    "or (with --no-model) a deck whose analysis type could not be told; 1 a\n"
-    "deck (or a file it includes) could not be opened or read, output could not\n"
-    "be written, or the temporary folder could not keep the lines to report.\n"
+    "Exit status: 0 every deck checked, no finding written of --fail-on's\n"
+    "severity or above (default: no error or warning); 3 a deck has one, a\n"
+    "reference that does not hold included (with --mass: the large-mass ratio,\n"
+    "or something not counted); 2 bad usage (a threshold out of its range too,\n"
+    "a code no rule has, --with-mass with --no-model, a configuration file that\n"
+    "cannot be read, is malformed, or has an unknown key or a bad value), or\n"
+    "(with --no-model) a deck whose analysis type could not be told; 1 a deck\n"
+    "(or a file it includes) could not be opened or read, output could not be\n"
+    "written, or the temporary folder could not keep the lines to report.\n"
     "With several decks, the first of 1, 2, 3, 0 that applies.\n";
 
 namespace {
@@ -121,6 +141,8 @@ bool parse_format(std::string_view value, Options* options) {
     options->format = Format::kGcc;
   } else if (value == "json") {
     options->format = Format::kJson;
+  } else if (value == "sarif") {
+    options->format = Format::kSarif;
   } else {
     return false;
   }
@@ -148,9 +170,46 @@ constexpr int kMaxDamping = 263;
 constexpr int kMass = 264;
 constexpr int kMassRatio = 265;
 constexpr int kWithMass = 266;
-constexpr int kConfig = 267;
-constexpr int kShowSettings = 268;
-constexpr int kQuiet = 269;
+constexpr int kSelect = 267;
+constexpr int kIgnore = 268;
+constexpr int kFailOn = 269;
+constexpr int kExplain = 270;
+constexpr int kConfig = 271;
+constexpr int kShowSettings = 272;
+constexpr int kQuiet = 273;
+
+// A comma list of codes or code prefixes, each known to the catalogue;
+// small letters are taken as capitals. False names the first unknown one
+// in *bad.
+bool parse_selectors(std::string_view value, std::vector<std::string>* out,
+                     std::string* bad) {
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    std::string item(value.substr(0, comma));
+    for (char& c : item)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!rules::known_selector(item)) {
+      *bad = item;
+      return false;
+    }
+    out->push_back(std::move(item));
+    if (comma == std::string_view::npos) return true;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+bool parse_fail_on(std::string_view value, Options* options) {
+  if (value == "error") {
+    options->fail_on = Severity::kError;
+  } else if (value == "warning") {
+    options->fail_on = Severity::kWarning;
+  } else if (value == "note") {
+    options->fail_on = Severity::kNote;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // A threshold: a finite number above 0 (and at most most).
 bool parse_threshold(const char* value, double most, double* out) {
@@ -219,22 +278,15 @@ bool apply_setting(std::string_view name, const std::string& value, Options* opt
     }
     *problem = "mass-ratio takes a number from 1000 to 1e15, not " + value;
   } else if (name == "fail-on") {
-    if (value == "error" || value == "warning" || value == "note") {
-      options->fail_on = value == "error"     ? Severity::kError
-                         : value == "warning" ? Severity::kWarning
-                                              : Severity::kNote;
-      return true;
-    }
+    if (parse_fail_on(value, options)) return true;
     *problem = "fail-on takes error, warning or note, not " + value;
   } else if (name == "select" || name == "ignore") {
-    std::vector<std::string>& codes =
-        name == "select" ? options->select : options->ignore;
-    for (std::size_t start = 0; start <= value.size();) {
-      std::size_t comma = std::min(value.find(',', start), value.size());
-      if (comma > start) codes.push_back(value.substr(start, comma - start));
-      start = comma + 1;
+    std::string bad;
+    if (parse_selectors(value, name == "select" ? &options->select : &options->ignore,
+                        &bad)) {
+      return true;
     }
-    return true;
+    *problem = std::string(name) + ": no rule has the code " + bad;
   } else {
     *problem = std::string(name) + " is not a setting";
   }
@@ -261,6 +313,10 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"config", required_argument, nullptr, kConfig},
       {"show-settings", no_argument, nullptr, kShowSettings},
       {"quiet", no_argument, nullptr, kQuiet},
+      {"select", required_argument, nullptr, kSelect},
+      {"ignore", required_argument, nullptr, kIgnore},
+      {"fail-on", required_argument, nullptr, kFailOn},
+      {"explain", required_argument, nullptr, kExplain},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -281,7 +337,7 @@ Request parse_options(int argc, char** argv, Options* options) {
         break;
       case 'f':
         if (!parse_format(optarg, options)) {
-          return usage_error("--format takes text, gcc or json, not ", optarg);
+          return usage_error("--format takes text, gcc, json or sarif, not ", optarg);
         }
         break;
       case 'j':
@@ -326,6 +382,38 @@ Request parse_options(int argc, char** argv, Options* options) {
       case kWithMass:
         options->with_mass = true;
         break;
+      case kSelect:
+      case kIgnore: {
+        std::string bad;
+        if (!parse_selectors(
+                optarg, option == kSelect ? &options->select : &options->ignore, &bad)) {
+          if (bad.empty()) {
+            return usage_error(option == kSelect
+                                   ? "--select takes codes apart by commas, not "
+                                   : "--ignore takes codes apart by commas, not ",
+                               optarg);
+          }
+          return usage_error(option == kSelect ? "--select: no rule has the code "
+                                               : "--ignore: no rule has the code ",
+                             bad.c_str());
+        }
+        break;
+      }
+      case kFailOn:
+        if (!parse_fail_on(optarg, options)) {
+          return usage_error("--fail-on takes error, warning or note, not ", optarg);
+        }
+        break;
+      case kExplain: {
+        std::string code(optarg);
+        for (char& c : code)
+          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (rules::find(code) == nullptr) {
+          return usage_error("--explain: no rule has the code ", optarg);
+        }
+        options->explain = code;
+        return Request::kExplain;
+      }
       case 'h':
         return Request::kHelp;
       case 'V':

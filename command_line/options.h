@@ -14,7 +14,7 @@
 
 namespace torvex {
 
-enum class Format { kText, kGcc, kJson };
+enum class Format { kText, kGcc, kJson, kSarif };
 
 struct Options {
   /// The profile for every deck; without it each deck's SOL decides.
@@ -58,15 +58,17 @@ struct Options {
   /// The long names of the options the command line gave, which win over
   /// a configuration file's settings.
   std::vector<std::string> given;
+  /// --explain: the rule whose text is asked for.
+  std::string explain;
 };
 
-enum class Request { kCheck, kHelp, kVersion, kUsageError };
+enum class Request { kCheck, kHelp, kVersion, kExplain, kUsageError };
 
 /// Reads the arguments with getopt_long: --type/-t, --format/-f,
 /// --jobs/-j, --no-include, --include-dir/-I, --symbol, --no-references,
 /// --no-model, --modes-factor, --band-points, --steps-per-period,
-/// --max-damping, --mass, --with-mass, --mass-ratio,
-/// --help/-h,
+/// --max-damping, --mass, --with-mass, --mass-ratio, --select, --ignore,
+/// --fail-on, --explain, --help/-h,
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.
 Request parse_options(int argc, char** argv, Options* options);

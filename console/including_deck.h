@@ -98,6 +98,9 @@ class IncludingDeck {
   bool read_whole() const { return failures_.empty(); }
   /// The number of files included since open().
   std::size_t included_files() const { return paths_.size(); }
+  /// The files included since open(), by their paths as opened (a file
+  /// read twice comes twice).
+  const std::deque<std::string>& included_paths() const { return paths_; }
 
  private:
   struct Frame {

@@ -25,6 +25,7 @@
 #include "console/pair_scan.h"
 #include "mass/mass_check.h"
 #include "modal/modal_check.h"
+#include "rules/rules.h"
 #include "tests/support/reference_check.h"
 #include "tests/support/references_every_line.h"
 #include "writers/gcc_writer.h"
@@ -145,6 +146,12 @@ std::size_t errors_and_warnings_of_json(std::string_view json) {
     nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
     if (object.is_discarded()) __builtin_trap();
     if (object.contains("severity") && object["severity"] != "note") ++count;
+    // Every finding has the code of a rule of the catalogue.
+    if (object.contains("severity") &&
+        (!object.contains("code") || !object["code"].is_string() ||
+         torvex::rules::find(object["code"].get<std::string>()) == nullptr)) {
+      __builtin_trap();
+    }
     json.remove_prefix(end + 1);
   }
   return count;
@@ -192,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          torvex::testing::references_every_line(path, profile)) {
       std::size_t colon = reference.find(": ");
       expected += std::string(kDeckName) + ":" + reference.substr(0, colon) +
-                  ": error: " + reference.substr(colon + 2) + "\n";
+                  ": error: " + reference.substr(colon + 2) + " [S001]\n";
     }
     std::string checked = findings_of<torvex::GccWriter>(path, profile, true);
     if (checked != expected) __builtin_trap();

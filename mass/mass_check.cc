@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/field_forms.h"
+#include "rules/rules.h"
 
 namespace torvex::mass {
 namespace {
@@ -154,6 +155,9 @@ std::uint64_t MassCheck::finish(model::FindingSink& sink) {
     ModelFinding finding;
     finding.level = f.level;
     finding.kind = f.kind;
+    // The rule of the mass properties' kind: one rule a kind.
+    const rules::Rule* rule = rules::find_by_kind(f.kind);
+    if (rule != nullptr) finding.code = rule->code;
     finding.message = f.message;
     finding.at = f.at;
     if (f.at.line > 0) finding.entry = "CONM2";

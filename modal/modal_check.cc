@@ -377,12 +377,14 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
   }
 }
 
-void ModalCheck::report(Severity severity, std::string_view kind, const Place& at,
+void ModalCheck::report(Severity severity, std::string_view code, const Place& at,
                         std::string_view entry, std::string message, std::int64_t id,
                         bool has_id) {
   ModelFinding finding;
   finding.level = severity;
-  finding.kind = kind;
+  finding.code = code;
+  const rules::Rule* rule = rules::find(code);
+  if (rule != nullptr) finding.kind = rule->kind;
   finding.at = at;
   finding.entry = entry;
   finding.message = message;
@@ -407,7 +409,7 @@ std::uint64_t ModalCheck::finish(model::FindingSink& sink) {
   // lines cannot be made.
   records_missing_ = records_dropped_ && !second_reading_ && !wanted_.empty();
   if (records_missing_) {
-    report(Severity::kNote, "modal_dof_sets", {}, {},
+    report(Severity::kNote, rules::codes::N007, {}, {},
            "the model's rigid elements, MPCs and constraints hold more than " +
                std::to_string(kKeptRecords) +
                " grid points and the deck could not be read a second time: the point "
@@ -679,7 +681,7 @@ void ModalCheck::check_modes(Context& context) {
       context.where + ": " + name + ' ' + std::to_string(context.eigen_id) + ' ';
   if (!eigen->v2) {
     if (eigen->nd && context.highest) {
-      report(Severity::kNote, "modal_modes", eigen->at, name,
+      report(Severity::kNote, rules::codes::M001, eigen->at, name,
              head + "asks for " + std::to_string(*eigen->nd) + " modes and no " + top +
                  ": whether they reach the highest excitation frequency, " +
                  shown(*context.highest) + " Hz, is known only after the run; give " +
@@ -693,14 +695,14 @@ void ModalCheck::check_modes(Context& context) {
   const double v2 = *eigen->v2, highest = *context.highest;
   const double wanted = thresholds_.modes_factor * highest;
   if (v2 < highest) {
-    report(Severity::kError, "modal_modes", eigen->at, name,
+    report(Severity::kError, rules::codes::M002, eigen->at, name,
            head + top + " = " + shown(v2) +
                " Hz is below the highest excitation frequency, " + shown(highest) +
                " Hz: the response above " + shown(v2) + " Hz has no modes; raise " + top +
                " to " + shown(wanted) + " Hz at least",
            context.eigen_id, true);
   } else if (v2 < wanted) {
-    report(Severity::kWarning, "modal_modes", eigen->at, name,
+    report(Severity::kWarning, rules::codes::M003, eigen->at, name,
            head + top + " = " + shown(v2) + " Hz is below " +
                shown(thresholds_.modes_factor) +
                " times the highest excitation frequency, " + shown(highest) +
@@ -845,7 +847,7 @@ void ModalCheck::check_rigid_elements() {
     if (first == nullptr) continue;
     const Held& dependent = *rigid[i];
     const Components both = first->components & dependent.components;
-    report(Severity::kError, "modal_dof_sets", dependent.at, dependent.name,
+    report(Severity::kError, rules::codes::M071, dependent.at, dependent.name,
            std::string(dependent.name) + ' ' + std::to_string(dependent.id) +
                " makes grid point " + std::to_string(dependent.node) + " dependent in " +
                components_text(both) + ", which " + std::string(first->name) + ' ' +
@@ -892,7 +894,7 @@ void ModalCheck::check_exclusive_sets(Context& context) {
     if (first == nullptr) continue;
     const Held* dependent = dependents[i];
     const Components both = first->components & dependent->components;
-    report(Severity::kError, "modal_dof_sets", dependent->at, "MPC",
+    report(Severity::kError, rules::codes::M071, dependent->at, "MPC",
            context.where + ": MPC " + std::to_string(dependent->id) +
                " makes grid point " + std::to_string(dependent->node) + " dependent in " +
                components_text(both) + ", which " + std::string(first->name) + ' ' +
@@ -918,7 +920,7 @@ void ModalCheck::check_exclusive_sets(Context& context) {
         const Held* dependent = dependents[*at];
         const Components both = constraint->components & dependent->components;
         if (both == 0) continue;
-        report(Severity::kError, "modal_dof_sets", place_of(*constraint),
+        report(Severity::kError, rules::codes::M072, place_of(*constraint),
                constraint->name(),
                context.where + ": this " + constraint->name() + " holds grid point " +
                    std::to_string(node) + " in " + components_text(both) + ", which " +
@@ -969,7 +971,7 @@ void ModalCheck::check_point_mass(Context& context) {
     for (const Constraint* constraint : holding) {
       const Components both = drive->components & constraint->components;
       if (both == 0) continue;
-      report(Severity::kError, "modal_point_mass", place_of(*constraint),
+      report(Severity::kError, rules::codes::M021, place_of(*constraint),
              constraint->name(),
              head + " is loaded in " + components_text(both) + " by the " + drive->name +
                  " at line " + std::to_string(drive->at.line) + ", and this " +
@@ -981,7 +983,7 @@ void ModalCheck::check_point_mass(Context& context) {
     }
     const Components loose = drive->components & ~linked & ~held;
     if (loose != 0) {
-      report(Severity::kError, "modal_point_mass", drive->at, drive->name,
+      report(Severity::kError, rules::codes::M022, drive->at, drive->name,
              head + " is loaded in " + components_text(loose) + " by this " +
                  drive->name + ", which no RBE2 from it links" +
                  (linked != 0 ? " (they link " + components_text(linked) + ")" : "") +
@@ -992,7 +994,7 @@ void ModalCheck::check_point_mass(Context& context) {
   }
   const Components free = 7u & ~linked & ~held & ~driven;
   if (free != 0) {
-    report(Severity::kWarning, "modal_point_mass", mass->at, "CONM2",
+    report(Severity::kWarning, rules::codes::M023, mass->at, "CONM2",
            head + " is neither linked, constrained nor loaded in " +
                components_text(free) +
                ": the whole model is free to move that way; link it with the RBE2 or "
@@ -1002,7 +1004,7 @@ void ModalCheck::check_point_mass(Context& context) {
   for (const Held* dependent_of_subcase : dependents_of(context)) {
     const Held& dependent = *dependent_of_subcase;
     if (dependent.node != node || dependent.components == 0) continue;
-    report(Severity::kError, "modal_point_mass", dependent.at, dependent.name,
+    report(Severity::kError, rules::codes::M024, dependent.at, dependent.name,
            head + " is made dependent in " + components_text(dependent.components) +
                " by " + std::string(dependent.name) + ' ' + std::to_string(dependent.id) +
                ", beside the RBE2 from it: a dependent point cannot carry the base "
@@ -1027,14 +1029,14 @@ void ModalCheck::check_rigid_mode(Context& context) {
       std::to_string(mass->node) + " (CONM2 " + std::to_string(mass->id) +
       ") is linked by an RBE2 and loaded: ";
   if (*eigen->v1 > 0) {
-    report(Severity::kError, "modal_rigid_mode", eigen->at, name,
+    report(Severity::kError, rules::codes::M011, eigen->at, name,
            head +
                "its rigid-body mode at 0 Hz, which carries the base motion, is left "
                "out; leave " +
                low + " blank or below 0",
            context.eigen_id, true);
   } else {
-    report(Severity::kWarning, "modal_rigid_mode", eigen->at, name,
+    report(Severity::kWarning, rules::codes::M012, eigen->at, name,
            head + "a rigid-body root computed slightly below 0 is dropped; leave " + low +
                " blank or below 0",
            context.eigen_id, true);
@@ -1051,7 +1053,7 @@ void ModalCheck::check_damping(Context& context) {
         subcase.selects[context.frequency_response ? kFrequency : kTstep];
     const Place at = subcase.number != 0 ? subcase.at : command->at;
     report(
-        Severity::kWarning, "modal_damping", at, {},
+        Severity::kWarning, rules::codes::M031, at, {},
         context.where +
             ": no SDAMPING, and no PARAM,G, KDAMP, ALPHA1 or ALPHA2, GE or damper: the "
             "resonances are undamped and their peaks unbounded; select a TABDMP1 with "
@@ -1065,7 +1067,7 @@ void ModalCheck::check_damping(Context& context) {
   const Place& at = found->second.at;
   const std::string head = context.where + ": TABDMP1 " + std::to_string(sdamping->id);
   if (table.type == DampingTable::Type::kOther) {
-    report(Severity::kError, "modal_damping", at, "TABDMP1",
+    report(Severity::kError, rules::codes::M032, at, "TABDMP1",
            head + " TYPE = \"" + table.type_text +
                "\" is not G, CRIT or Q: the solver stops; write G, CRIT, Q or leave it "
                "blank (G)",
@@ -1135,14 +1137,14 @@ void ModalCheck::check_damping(Context& context) {
   context.figures.damping_high = most;
   const std::string range = shown(low) + " to " + shown(*high) + " Hz";
   if (negative) {
-    report(Severity::kError, "modal_damping", at, "TABDMP1",
+    report(Severity::kError, rules::codes::M033, at, "TABDMP1",
            head + " is negative at " + shown(negative_at) +
                " Hz, inside the modes' range " + range +
                " (the solver extrapolates from the table's end points): a negative "
                "damping feeds energy in; add points so that it stays at 0 or above",
            sdamping->id, true);
   } else if (extrapolated) {
-    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+    report(Severity::kWarning, rules::codes::M034, at, "TABDMP1",
            head + " covers " + shown(first_x) + " to " + shown(last_x) +
                " Hz and the modes' range is " + range +
                ": the solver extrapolates its sloped end; extend the table to " +
@@ -1150,7 +1152,7 @@ void ModalCheck::check_damping(Context& context) {
            sdamping->id, true);
   }
   if (most > thresholds_.max_damping) {
-    report(Severity::kWarning, "modal_damping", at, "TABDMP1",
+    report(Severity::kWarning, rules::codes::M035, at, "TABDMP1",
            head + " reaches " + shown(100 * most) + " % of critical damping in " + range +
                ", above " + shown(100 * thresholds_.max_damping) +
                " %: check its TYPE (G is twice the critical fraction, Q its inverse "
@@ -1202,7 +1204,7 @@ void ModalCheck::check_resolution(Context& context, const DampingTable* damping,
   const std::int64_t id = integer_at(first->fields, 1).value_or(set);
   // Where the modes lie is known only after the run, and an evenly spaced
   // set is always coarse at its low end: a note, not a warning.
-  report(Severity::kNote, "modal_resolution", first->at, first->name,
+  report(Severity::kNote, rules::codes::M041, first->at, first->name,
          context.where + ": FREQUENCY set " + std::to_string(set) +
              " spaces its frequencies evenly or logarithmically, and below " +
              shown(*short_below) + " Hz the half-power band of a resonance (2 x " +
@@ -1244,7 +1246,7 @@ void ModalCheck::check_load_tables(Context& context) {
       }
     }
     if (!any) {
-      report(Severity::kError, "modal_load_table", load->at, load->name,
+      report(Severity::kError, rules::codes::M051, load->at, load->name,
              head + (first_form ? " has TC and TD blank or 0" : " has TB blank or 0") +
                  ": the load is zero at every frequency; name a TABLED1 to TABLED4",
              id, true);
@@ -1268,7 +1270,7 @@ void ModalCheck::check_load_tables(Context& context) {
       }
       if (outside > 0) {
         const std::int64_t tid = table->id;
-        report(Severity::kWarning, "modal_load_table", table->at, table->name,
+        report(Severity::kWarning, rules::codes::M052, table->at, table->name,
                head + ": " + table->name + ' ' + std::to_string(tid) + " covers " +
                    shown(table->table.first_x()) + " to " + shown(table->table.last_x()) +
                    " Hz and the excitation runs from " + shown(low) + " to " +
@@ -1288,7 +1290,7 @@ void ModalCheck::check_load_tables(Context& context) {
         if (!names.empty()) names += " and ";
         names += table->name + ' ' + std::to_string(table->id);
       }
-      report(Severity::kError, "modal_load_table", load->at, load->name,
+      report(Severity::kError, rules::codes::M053, load->at, load->name,
              head + ": " + names + (tables.size() > 1 ? " are" : " is") +
                  " zero at every excitation frequency (" + shown(low) + " to " +
                  shown(high) +
@@ -1319,7 +1321,7 @@ void ModalCheck::check_time_step(Context& context) {
     const double v2 = *context.eigen->v2;
     const double wanted = 1 / (thresholds_.steps_per_period * v2);
     if (largest > wanted * (1 + 1e-9)) {
-      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+      report(Severity::kWarning, rules::codes::M061, tstep.at, "TSTEP",
              head + " DT = " + shown(largest) + " s gives " + shown(1 / (largest * v2)) +
                  " steps per period of the highest mode kept (" +
                  (context.eigen->eigr ? "F2" : "V2") + " = " + shown(v2) +
@@ -1339,7 +1341,7 @@ void ModalCheck::check_time_step(Context& context) {
     if (load->name == "TLOAD2") {
       const double t2 = real_at(load->fields, 6).value_or(0) + delay;
       if (t2 > duration) {
-        report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+        report(Severity::kWarning, rules::codes::M062, tstep.at, "TSTEP",
                head + " ends at " + shown(duration) + " s, before " + load_words +
                    " ends at T2 = " + shown(t2) + " s: lengthen the run to " + shown(t2) +
                    " s at least",
@@ -1357,7 +1359,7 @@ void ModalCheck::check_time_step(Context& context) {
     const double end = table.table.last_x() + delay;
     const std::string table_words = table.name + ' ' + std::to_string(*tid);
     if (end > duration) {
-      report(Severity::kWarning, "modal_time_step", tstep.at, "TSTEP",
+      report(Severity::kWarning, rules::codes::M062, tstep.at, "TSTEP",
              head + " ends at " + shown(duration) + " s, before the load of " +
                  load_words + " (" + table_words + ") ends at " + shown(end) +
                  " s: lengthen the run to " + shown(end) + " s at least",
@@ -1365,7 +1367,7 @@ void ModalCheck::check_time_step(Context& context) {
     } else {
       const double last = table.table.points.y.back();
       if (last != 0 && duration > end) {
-        report(Severity::kWarning, "modal_time_step", table.at, table.name,
+        report(Severity::kWarning, rules::codes::M063, table.at, table.name,
                head + " runs to " + shown(duration) + " s, past the last point of " +
                    table_words + " at " + shown(end) + " s, where the load of " +
                    load_words + " is " + shown(last) +
@@ -1383,7 +1385,7 @@ void ModalCheck::check_time_step(Context& context) {
       if (interval > 0 && (shortest == 0 || interval < shortest)) shortest = interval;
     }
     if (shortest > 0 && shortest < largest * (1 - 1e-9)) {
-      report(Severity::kWarning, "modal_time_step", table.at, table.name,
+      report(Severity::kWarning, rules::codes::M064, table.at, table.name,
              head + " DT = " + shown(largest) +
                  " s is longer than the shortest interval of " + table_words + ", " +
                  shown(shortest) + " s (load of " + load_words +

@@ -198,7 +198,7 @@ class ModalCheck final : public model::EntryObserver {
   // The dynamic load entries a DLOAD set ID selects.
   std::vector<const DynamicLoad*> loads_of(std::int64_t set) const;
 
-  void report(Severity severity, std::string_view kind, const Place& at,
+  void report(Severity severity, std::string_view code, const Place& at,
               std::string_view entry, std::string message, std::int64_t id = 0,
               bool has_id = false);
 

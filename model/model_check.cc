@@ -430,8 +430,8 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
     message += ": ";
     message += command.runs_without;
   }
-  report(severity, "undefined", std::move(message), command.name, {}, &id, false, nullptr,
-         at);
+  report(severity, command.runs_without.empty() ? rules::codes::S002 : rules::codes::S003,
+         std::move(message), command.name, {}, &id, false, nullptr, at);
 }
 
 bool ModelCheck::read_plain_line(std::string_view line) {
@@ -628,7 +628,7 @@ void ModelCheck::read_bulk(std::string_view line) {
       if (entry_.index >= 0) {
         take_fields(line_);
       } else if (!seen_entry_) {
-        report(Severity::kError, "continuation",
+        report(Severity::kError, rules::codes::E201,
                "continuation line with no entry to continue");
       }
       return;
@@ -715,7 +715,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
       message += closest;
       message += '?';
     }
-    report(Severity::kError, "unknown_entry", std::move(message), {}, line.name);
+    report(Severity::kError, rules::codes::E001, std::move(message), {}, line.name);
     return;
   }
   if (observer_ != nullptr && (!second_ || observer_again_) &&
@@ -891,7 +891,8 @@ void ModelCheck::check_value(const FieldSpec& layout, int number,
       if (integer) {
         report_field(number, layout, value,
                      "is an integer: a real number needs its decimal point (" +
-                         std::string(value) + ".)");
+                         std::string(value) + ".)",
+                     rules::codes::E102);
       } else {
         report_field(number, layout, value, "is not a real number");
       }
@@ -958,7 +959,7 @@ void ModelCheck::check_value(const FieldSpec& layout, int number,
                        !served_in(layout.space_or_group, first, last)) {
               std::string label = field_label(number - 2, layout);
               std::int64_t start = entry_.last_id;
-              report(Severity::kWarning, "undefined",
+              report(Severity::kWarning, rules::codes::U004,
                      entry_words() + ' ' + label + " = " + std::to_string(first) +
                          " THRU " + std::to_string(last) + " names no " +
                          wanted_text(group) + " in the whole range",
@@ -1020,7 +1021,8 @@ void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
   if (layout.sharing == Sharing::kMade && id == 0) return;
   if (id <= 0 || id > kLargestId) {
     report_field(number, layout, std::to_string(id),
-                 id <= 0 ? "is not an ID above 0" : "is too large for an ID");
+                 id <= 0 ? "is not an ID above 0" : "is too large for an ID",
+                 rules::codes::E104);
     return;
   }
   const auto space = static_cast<std::size_t>(layout.space_or_group);
@@ -1093,7 +1095,7 @@ void ModelCheck::check_required() {
     message += ' ';
     message += field_label(static_cast<int>(i) + 1, *field);
     message += " is blank: the entry needs it";
-    report(Severity::kError, "field", std::move(message),
+    report(Severity::kError, rules::codes::E103, std::move(message),
            field_label(static_cast<int>(i) + 1, *field), {}, nullptr, true);
   }
 }
@@ -1109,7 +1111,7 @@ void ModelCheck::close_entry() {
     settle_scalar({});
     check_required();
     if (entry_.continued) {
-      report(Severity::kError, "continuation",
+      report(Severity::kError, rules::codes::E202,
              entry_words() +
                  ": the large-field line is marked to go on, but its second half line is "
                  "missing",
@@ -1292,7 +1294,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
     kept_.clear();
     if (findings_dropped_ > 0) {
       report(
-          Severity::kNote, "model_note",
+          Severity::kNote, rules::codes::N005,
           std::to_string(findings_dropped_) +
               " more findings of fields and entries are not shown: the deck could not be "
               "read a second time");
@@ -1302,7 +1304,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
       const GroupSpec& group = table_.group(g);
       missing_[static_cast<std::size_t>(g)].for_each([&](std::uint32_t id) {
         std::int64_t value = id;
-        report(Severity::kError, "undefined",
+        report(Severity::kError, rules::codes::U001,
                std::string(table_.space(group.space).noun) + ' ' + std::to_string(id) +
                    " is looked up but no " + wanted_text(group) + " defines it",
                {}, {}, &value);
@@ -1312,7 +1314,7 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
     for (int s = 0; s < table_.space_count(); ++s) {
       duplicated_[static_cast<std::size_t>(s)].for_each([&](std::uint32_t id) {
         std::int64_t value = id;
-        report(Severity::kError, "duplicate",
+        report(Severity::kError, rules::codes::D001,
                std::string(table_.space(s).noun) + ' ' + std::to_string(id) +
                    " is defined more than once",
                {}, {}, &value);
@@ -1325,39 +1327,41 @@ void ModelCheck::finish(FindingSink& sink, bool read_again) {
   // ENDDATA where they are missing: worth knowing, but no fault.
   if (!bulk_only_) {
     if (!seen_cend_) {
-      report(Severity::kNote, "section",
+      report(Severity::kNote, rules::codes::C001,
              "no CEND line: the solver ends the executive control where the case control "
              "starts");
     }
     if (!seen_begin_bulk_ && !seen_entry_) {
-      report(Severity::kError, "section",
+      report(Severity::kError, rules::codes::C002,
              "no BEGIN BULK line and no bulk data entry: the deck has no model");
     } else if (!seen_begin_bulk_) {
-      report(Severity::kNote, "section",
+      report(Severity::kNote, rules::codes::C003,
              "no BEGIN BULK line: the solver starts the bulk data at the first entry, "
              "line " +
                  std::to_string(bulk_start_line_));
     } else if (!seen_enddata_) {
-      report(Severity::kNote, "section", "no ENDDATA line at the end of the bulk data");
+      report(Severity::kNote, rules::codes::C004,
+             "no ENDDATA line at the end of the bulk data");
     }
   }
   if (older_dialect_) {
-    report(Severity::kNote, "model_note", "entries not checked: " + left_out_reason_);
+    report(Severity::kNote, rules::codes::N001,
+           "entries not checked: " + left_out_reason_);
   } else if (references_left_out_) {
-    report(Severity::kNote, "model_note",
+    report(Severity::kNote, rules::codes::N002,
            "references and duplicates not checked: " + left_out_reason_);
   }
   for (int s = 0; s < table_.space_count(); ++s) {
     const std::string& why = uncertain_[static_cast<std::size_t>(s)];
     if (why.empty()) continue;
-    report(Severity::kNote, "model_note",
+    report(Severity::kNote, rules::codes::N003,
            std::string("references to ") + std::string(table_.space(s).noun) +
                "s not checked: " + why + " makes " + std::string(table_.space(s).noun) +
                "s that are not read");
   }
   if (!read_whole_ && any_missing_) {
     report(
-        Severity::kNote, "model_note",
+        Severity::kNote, rules::codes::N004,
         "IDs reported as defined nowhere may be defined in the included file that could "
         "not be read");
   }
@@ -1388,7 +1392,7 @@ std::string ModelCheck::entry_words() const {
 }
 
 void ModelCheck::report_field(int number, const FieldSpec& layout, std::string_view value,
-                              std::string_view what) {
+                              std::string_view what, std::string_view code) {
   std::string label = field_label(number, layout);
   std::string message = entry_words();
   message += ' ';
@@ -1397,7 +1401,7 @@ void ModelCheck::report_field(int number, const FieldSpec& layout, std::string_v
   message += value;
   message += "\" ";
   message += what;
-  report(Severity::kError, "field", std::move(message), label, value);
+  report(Severity::kError, code, std::move(message), label, value);
 }
 
 void ModelCheck::report_missing(const FieldSpec& layout, int number, std::int64_t id) {
@@ -1421,9 +1425,9 @@ void ModelCheck::report_missing(const FieldSpec& layout, int number, std::int64_
       break;
     }
   }
-  std::string_view kind = "undefined";
+  std::string_view code = rules::codes::U001;
   if (!other.empty()) {
-    kind = "wrong_kind";
+    code = rules::codes::U002;
     message += " names ";
     message += other;
     message += ' ';
@@ -1441,7 +1445,7 @@ void ModelCheck::report_missing(const FieldSpec& layout, int number, std::int64_
   // nothing defines.
   const Severity severity =
       group.name == "constraint_set" ? Severity::kWarning : Severity::kError;
-  report(severity, kind, std::move(message), label, {}, &id, true);
+  report(severity, code, std::move(message), label, {}, &id, true);
 }
 
 void ModelCheck::report_range(const FieldSpec& layout, int number, std::int64_t first,
@@ -1456,7 +1460,8 @@ void ModelCheck::report_range(const FieldSpec& layout, int number, std::int64_t 
   std::string message = entry_words() + ' ' + label + " = " + std::to_string(first) +
                         " THRU " + std::to_string(last) + " names no " +
                         wanted_text(group) + " with ID " + std::to_string(absent);
-  report(Severity::kError, "undefined", std::move(message), label, {}, &absent, true);
+  report(Severity::kError, rules::codes::U003, std::move(message), label, {}, &absent,
+         true);
 }
 
 void ModelCheck::report_duplicate() {
@@ -1475,15 +1480,18 @@ void ModelCheck::report_duplicate() {
     const std::string noun(table_.space(definition.space).noun);
     std::string message = entry_words();
     Severity severity = Severity::kError;
+    std::string_view code = rules::codes::D001;
     if (first.sharing == Sharing::kMassOrRigid ||
         definition.sharing == Sharing::kMassOrRigid) {
       severity = Severity::kWarning;
+      code = rules::codes::D003;
       message += " shares its ID with the " + first.entry + " at " +
                  place_text(first.at) +
                  ": mass and rigid elements should have IDs of their own";
     } else if (first.entry == std::string_view(entry_.name) &&
                first.values == entry_.values_text) {
       severity = Severity::kWarning;
+      code = rules::codes::D002;
       message += " is an identical copy of the entry at " + place_text(first.at);
     } else {
       message += " defines " + noun + ' ' + std::to_string(definition.id) +
@@ -1491,11 +1499,11 @@ void ModelCheck::report_duplicate() {
                  place_text(first.at);
     }
     std::int64_t id = definition.id;
-    report(severity, "duplicate", std::move(message), {}, {}, &id, true, &first.at);
+    report(severity, code, std::move(message), {}, {}, &id, true, &first.at);
   }
 }
 
-void ModelCheck::report(Severity severity, std::string_view kind, std::string message,
+void ModelCheck::report(Severity severity, std::string_view code, std::string message,
                         std::string_view field, std::string_view value,
                         const std::int64_t* id, bool at_entry, const Place* first,
                         const Place* at) {
@@ -1504,8 +1512,11 @@ void ModelCheck::report(Severity severity, std::string_view kind, std::string me
     wants_places_ = true;
     return;
   }
+  const rules::Rule* rule = rules::find(code);
+  const std::string_view kind = rule != nullptr ? rule->kind : std::string_view();
   ModelFinding f;
   f.level = severity;
+  f.code = code;
   f.kind = kind;
   f.message = message;
   f.entry = entry_.index >= 0 ? std::string_view(entry_.name) : std::string_view();

@@ -27,6 +27,7 @@
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
+#include "rules/rules.h"
 
 namespace torvex::model {
 
@@ -194,14 +195,15 @@ class ModelCheck {
   void hand_values(const BulkLine& line);
 
   // Findings.
-  void report(Severity severity, std::string_view kind, std::string message,
+  // code names the rule (rules::codes); the finding's kind is the rule's.
+  void report(Severity severity, std::string_view code, std::string message,
               std::string_view field = {}, std::string_view value = {},
               const std::int64_t* id = nullptr, bool at_entry = false,
               const Place* first = nullptr, const Place* at = nullptr);
   std::string field_label(int number, const FieldSpec& layout) const;
   std::string entry_words() const;
   void report_field(int number, const FieldSpec& layout, std::string_view value,
-                    std::string_view what);
+                    std::string_view what, std::string_view code = rules::codes::E101);
   void report_missing(const FieldSpec& layout, int number, std::int64_t id);
   void report_range(const FieldSpec& layout, int number, std::int64_t first,
                     std::int64_t last);

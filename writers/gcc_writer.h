@@ -1,7 +1,7 @@
 // Findings as the lines compilers write, which editors (vim's quickfix,
 // Emacs' compilation mode) and CI annotations jump from:
-//   DECK:LINE: error: MESSAGE      or, for a finding without a line,
-//   DECK: warning: MESSAGE
+//   DECK:LINE: error: MESSAGE [CODE]      or, for a finding without a line,
+//   DECK: warning: MESSAGE [CODE]
 // Errors and warnings only; notes are not written in this form.
 #ifndef TORVEX_WRITERS_GCC_WRITER_H_
 #define TORVEX_WRITERS_GCC_WRITER_H_
@@ -32,7 +32,9 @@ class GccWriter {
     if constexpr (requires { f.at; }) at = f.at;
     start_line(at, severity);
     append_message(&text_, f);
-    text_ += '\n';
+    text_ += " [";
+    text_ += code_of(f);
+    text_ += "]\n";
     out_.put(text_);
   }
 

@@ -41,6 +41,7 @@ class JsonWriter {
       object.null("line");
     }
     object.text("severity", severity_name(severity));
+    object.text("code", code_of(f));
     message_.clear();
     append_message(&message_, f);
     object.text("message", message_);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "rules/rules.h"
 #include "writers/json_line.h"
 
 namespace torvex {
@@ -37,6 +38,11 @@ const char* severity_word(Severity severity) {
 }
 
 }  // namespace
+
+std::string_view mass_code(const mass::MassFinding& f) {
+  const rules::Rule* rule = rules::find_by_kind(f.kind);
+  return rule != nullptr ? rule->code : std::string_view();
+}
 
 void write_mass_text(Output& out, const mass::MassProperties& p,
                      std::span<const mass::MassFinding> findings) {
@@ -81,7 +87,7 @@ void write_mass_text(Output& out, const mass::MassProperties& p,
   for (const mass::MassFinding& f : findings) {
     text += "   ";
     text += severity_word(f.level);
-    text += ": " + f.message + "\n";
+    text += ": " + f.message + " [" + std::string(mass_code(f)) + "]\n";
   }
   out.put(text);
 }
@@ -173,6 +179,7 @@ std::string mass_json_line(std::string_view deck, const mass::MassProperties& p,
       one.null("line");
     }
     one.text("severity", severity_word(f.level))
+        .text("code", mass_code(f))
         .text("kind", f.kind)
         .text("message", f.message);
     one.finish();

@@ -12,9 +12,13 @@
 
 namespace torvex {
 
+/// The rule code of a mass finding, by its kind ("" for a kind that
+/// the catalogue lacks, which the tests catch).
+std::string_view mass_code(const mass::MassFinding& finding);
+
 /// The text section: figures scaled by WTMASS (the total mass unscaled
 /// too), the mass by family, the point mass apart, then each finding as
-/// "severity: message".
+/// "severity: message [CODE]".
 void write_mass_text(Output& out, const mass::MassProperties& properties,
                      std::span<const mass::MassFinding> findings);
 

@@ -16,7 +16,9 @@ void TextWriter::write(const IncludeFailure& f) {
   }
   line += ": ";
   append_message(&line, f);
-  line += '\n';
+  line += " [";
+  line += f.code;
+  line += "]\n";
   // What the report said so far comes first.
   out_.flush();
   errors_->message(line);
@@ -33,7 +35,9 @@ void TextWriter::write(const UnresolvedReference& f) {
   line += std::to_string(f.at.line);
   line += ": ";
   append_message(&line, f);
-  line += '\n';
+  line += " [";
+  line += f.code;
+  line += "]\n";
   out_.put(line);
 }
 
@@ -55,7 +59,9 @@ void TextWriter::write(const ModelFinding& f) {
           : f.level == Severity::kWarning ? ": warning: "
                                           : ": note: ";
   append_message(&line, f);
-  line += '\n';
+  line += " [";
+  line += f.code;
+  line += "]\n";
   out_.put(line);
 }
 

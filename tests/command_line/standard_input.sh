@@ -58,6 +58,6 @@ grep -q "^torvex: -: no SOL statement in the first MiB of a deck read once; give
 # known without reading the deck again.
 printf 'SOL 111\nCEND\nBEGIN BULK\n$ two lines\nINCLUDE missing.bdf\n' |
   (cd "$scratch" && "$program" - > /dev/null 2> "$scratch/err")
-grep -qx "torvex: -:5: cannot open include file 'missing.bdf': No such file or directory" \
+grep -qxF "torvex: -:5: cannot open include file 'missing.bdf': No such file or directory [I001]" \
   "$scratch/err" || { echo "include failure through a pipe:"; cat "$scratch/err"; failed=1; }
 exit $failed

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the modal-run cases of cases.txt: each deck checked in the json
 format, its modal-run findings (kinds modal_*) compared with the expected
-ones, the figures of the summary with a case's "figures:" line when it has
+ones, each with its rule code, the figures of the summary with a case's "figures:" line when it has
 one, and the exit status with 3 when the deck has an error or a warning (the
 report's included), else 0.
 Usage: run_cases.py [RUNNER...] PROGRAM"""
@@ -50,7 +50,8 @@ def main():
             if not str(finding.get("kind", "")).startswith("modal_"):
                 continue
             where = "-" if finding["line"] is None else str(finding["line"])
-            found.append(f"{where}: {finding['severity']}: {finding['message']}")
+            found.append(f"{where}: {finding['severity']}: {finding['message']} "
+                         f"[{finding['code']}]")
             errors_or_warnings |= finding["severity"] != "note"
         # The report's own findings (its required keywords) count too.
         others = summary.get("errors", 0) + summary.get("warnings", 0) > 0

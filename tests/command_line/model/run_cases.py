@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the model cases of cases.txt: each deck checked in the json
 format, its model findings (kinds below) compared with the expected ones,
+each with its rule code,
 and the exit status with 3 when an error or a warning is expected, else 0.
 Usage: run_cases.py [RUNNER...] PROGRAM (wine torvex.exe)"""
 import json
@@ -16,7 +17,7 @@ from run_cases import read_cases  # noqa: E402  (the same table, with status: N)
 
 
 MODEL_KINDS = {"field", "unknown_entry", "undefined", "wrong_kind", "duplicate", "section",
-               "continuation", "model_note"}
+               "continuation", "model_note", "suppression"}
 
 
 def main():
@@ -40,7 +41,8 @@ def main():
             where = "-" if finding["line"] is None else str(finding["line"])
             if finding["file"] != "deck.nas":
                 where = finding["file"] + ":" + where
-            found.append(f"{where}: {finding['severity']}: {finding['message']}")
+            found.append(f"{where}: {finding['severity']}: {finding['message']} "
+                         f"[{finding['code']}]")
             errors_or_warnings |= finding["severity"] != "note"
         expected_status = 3 if errors_or_warnings else 0
         if case["status"] is not None:
