@@ -184,10 +184,13 @@ void case_control(DeckWriter& deck, bool transient) {
 }
 
 // One element of a family, on the grid points from g on: its card and
-// continuation lines as solvers write them.
-template <class GridId>
+// continuation lines as solvers write them. A rigid element makes the grid
+// point that dependent() gives dependent, a point no other element makes
+// dependent, so that the model holds together.
+template <class GridId, class Dependent>
 void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
-                   std::uint64_t id, Random& random, const GridId& grid_id) {
+                   std::uint64_t id, Random& random, const GridId& grid_id,
+                   const Dependent& dependent) {
   std::string e = number(id);
   auto n = [&](std::uint64_t offset) { return number(grid_id(g + offset)); };
   std::uint32_t pick = random.below(kPropertiesPerKind);
@@ -235,13 +238,18 @@ void element_cards(DeckWriter& deck, const std::string& family, std::uint64_t g,
     }
   } else {  // rigid
     std::uint32_t kind = random.below(3);
-    if (kind == 0) {
-      deck.line(fixed({"RBE3", e, "", n(0), "123456", "1.0", "123", n(1), n(2), "+"}));
+    const std::uint64_t free = dependent();
+    const std::string d = number(grid_id(free));
+    if (free == 0) {
+      // Early in the deck, before a point is free to be made dependent.
+      deck.line(fixed({"CROD", e, property_of(kRodProperties), n(0), n(1)}));
+    } else if (kind == 0) {
+      deck.line(fixed({"RBE3", e, "", d, "123456", "1.0", "123", n(1), n(2), "+"}));
       deck.line(fixed({"+", n(3), n(4)}));
     } else if (kind == 1) {
-      deck.line(fixed({"RBAR", e, n(0), n(1), "123456", "", "", "123456"}));
+      deck.line(fixed({"RBAR", e, n(0), d, "123456", "", "", "123456"}));
     } else {
-      deck.line(fixed({"RROD", e, n(0), n(1), "1"}));
+      deck.line(fixed({"RROD", e, n(0), d, "", "1"}));
     }
   }
 }
@@ -299,6 +307,16 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
     return id == kMassNodeId ? 99999999 : id;
   };
   auto g_text = [&](std::uint64_t i) { return number(grid_id(i)); };
+  // The grid points rigid elements make dependent, each once: from past
+  // the first 1,000 (the point mass's constraints and links) up, among
+  // those defined already, the point mass's passed over; 0 while there is
+  // none.
+  std::uint64_t next_dependent = 1001;
+  auto dependent = [&]() -> std::uint64_t {
+    if (next_dependent == kMassNodeId) ++next_dependent;
+    if (next_dependent >= grid) return 0;
+    return next_dependent++;
+  };
   auto grid_line = [&](Random& r) {
     deck.line(
         fixed({"GRID", g_text(grid++), "", coordinate(r), coordinate(r), coordinate(r)}));
@@ -317,7 +335,8 @@ bool write_deck(const DeckShape& shape, std::FILE* out) {
       grid_line(random);
     } else if (pick < 920 && shape.elements != "shells") {
       std::uint64_t g = corner(10101);
-      element_cards(deck, family(shape.elements, random), g, element++, random, grid_id);
+      element_cards(deck, family(shape.elements, random), g, element++, random, grid_id,
+                    dependent);
     } else if (pick < 800) {
       std::uint64_t g = corner(101);
       deck.line(fixed({"CQUAD4", number(element++), number(1 + random.below(40)),
