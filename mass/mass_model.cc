@@ -54,6 +54,17 @@ constexpr ElementKind kKinds[] = {{"CQUAD4", Family::kShells, 4, 3, 11, 10, 8, 1
                                   {"CONROD", Family::kLines, 2, 2, 0, 0, 0, 0}};
 constexpr std::uint32_t kConrod = 15;  // its index in kKinds
 constexpr std::uint32_t kEndOfBlock = 0;
+
+// A hint to bring the cache line at address in. GCC's dead-code pass drops
+// __builtin_prefetch in the loops that fetch grid points ahead, so x86 gets
+// the instruction itself.
+inline void fetch_line(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+  __builtin_prefetch(address);
+#endif
+}
 constexpr std::uint32_t kHasThickness = 1u << 8;
 
 int kind_of(std::string_view name) {
@@ -615,10 +626,13 @@ MassProperties MassModel::compute() {
   std::array<Sum, kFamilies> family_sums;
   Sum rest;  // all but the point mass
 
-  auto density = [&](std::int64_t mid, const std::string& of,
+  // of() names what names the material, for a finding: its text is made
+  // only then, not for every element.
+  auto density = [&](std::int64_t mid, const auto& of,
                      std::string_view element) -> std::optional<double> {
     auto it = densities_.find(mid);
-    const std::string example = "material " + std::to_string(mid) + " of " + of;
+    if (it != densities_.end() && it->second) return *it->second;
+    const std::string example = "material " + std::to_string(mid) + " of " + of();
     if (it == densities_.end()) {
       say(std::string(element) + " elements not weighed: their material is not defined",
           1, example);
@@ -633,6 +647,45 @@ MassProperties MassModel::compute() {
     return *it->second;
   };
 
+  // Elements name grid points all over the model, each a miss of the
+  // caches: the grid points of the elements some records on are fetched
+  // ahead, in two steps (their places in dense, then the points).
+  auto past_unused = [&](std::size_t at) {
+    while (at < elements_.size() && elements_[at] == kEndOfBlock)
+      at = (at / elements_.kBlockSize + 1) * elements_.kBlockSize;
+    return at;
+  };
+  auto record_after = [&](std::size_t at) {
+    const std::uint32_t head = elements_[at];
+    const std::size_t corners = kKinds[(head & 0xff) - 1].corners;
+    std::size_t words = 2 + corners;
+    if ((head & kHasThickness) != 0) words += 1 + 2 * corners;
+    if ((head & 0xff) - 1 == kConrod) words += 4;
+    return past_unused(at + words);
+  };
+  auto fetch_places = [&](std::size_t at) {
+    const std::uint32_t* record = &elements_[at];
+    for (std::size_t i = 0; i < kKinds[(record[0] & 0xff) - 1].corners; ++i) {
+      if (record[2 + i] < dense.size()) fetch_line(&dense[record[2 + i]]);
+    }
+  };
+  auto fetch_grids = [&](std::size_t at) {
+    const std::uint32_t* record = &elements_[at];
+    for (std::size_t i = 0; i < kKinds[(record[0] & 0xff) - 1].corners; ++i) {
+      if (record[2 + i] >= dense.size()) continue;
+      const std::uint32_t place = dense[record[2 + i]];
+      if (place != kNone) fetch_line(&grids_[place]);
+    }
+  };
+  constexpr int kPlacesAhead = 16, kGridsAhead = 8;
+  const bool fetch_ahead = !dense.empty();
+  std::size_t places_at = past_unused(0), grids_at = places_at;
+  for (int i = 0; fetch_ahead && i < kPlacesAhead && places_at < elements_.size(); ++i) {
+    fetch_places(places_at);
+    places_at = record_after(places_at);
+    if (i < kGridsAhead) grids_at = record_after(grids_at);
+  }
+
   Vec3 corners[8];
   for (std::size_t at = 0; at < elements_.size();) {
     const std::uint32_t* record = &elements_[at];
@@ -641,6 +694,16 @@ MassProperties MassModel::compute() {
       // The unused end of a block.
       at = (at / elements_.kBlockSize + 1) * elements_.kBlockSize;
       continue;
+    }
+    if (fetch_ahead) {
+      if (places_at < elements_.size()) {
+        fetch_places(places_at);
+        places_at = record_after(places_at);
+      }
+      if (grids_at < elements_.size()) {
+        fetch_grids(grids_at);
+        grids_at = record_after(grids_at);
+      }
     }
     const ElementKind& kind = kKinds[(head & 0xff) - 1];
     const std::uint32_t id = record[1];
@@ -677,7 +740,8 @@ MassProperties MassModel::compute() {
         say("CONROD elements not weighed: the area is not given");
         continue;
       }
-      std::optional<double> rho = density(id, "the CONROD", "CONROD");
+      std::optional<double> rho = density(
+          id, [] { return std::string("the CONROD"); }, "CONROD");
       if (!rho) continue;
       mass = norm(corners[1] - corners[0]) * (area * *rho + get_double(extra + 2));
     } else {
@@ -689,7 +753,7 @@ MassProperties MassModel::compute() {
         continue;
       }
       const Property& p = found->second;
-      const std::string of = p.name + " " + std::to_string(id);
+      auto of = [&] { return p.name + " " + std::to_string(id); };
       const bool wants_shell = kind.family == Family::kShells;
       const bool fits =
           wants_shell
@@ -699,7 +763,7 @@ MassProperties MassModel::compute() {
       if (!fits) {
         say(std::string(kind.name) +
                 " elements not weighed: their property is not one of their kind",
-            1, of);
+            1, of());
         continue;
       }
       if (p.kind == Property::Kind::kShell) {
@@ -729,7 +793,7 @@ MassProperties MassModel::compute() {
             say(std::string(kind.name) +
                     " elements not weighed: no thickness, neither on their property nor "
                     "on the element",
-                1, of);
+                1, of());
             continue;
           }
           std::optional<double> rho = density(p.mid, of, kind.name);
@@ -744,7 +808,7 @@ MassProperties MassModel::compute() {
           if (std::isnan(t)) {
             say(std::string(kind.name) +
                     " elements not weighed: a ply of their property has no thickness",
-                1, of);
+                1, of());
             known = false;
             break;
           }
@@ -766,7 +830,7 @@ MassProperties MassModel::compute() {
         if (!p.area) {
           say(std::string(kind.name) +
                   " elements not weighed: their property gives no area",
-              1, of + " (" + p.why_no_area + ")");
+              1, of() + " (" + p.why_no_area + ")");
           continue;
         }
         std::optional<double> rho = density(p.mid, of, kind.name);
