@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -110,7 +111,75 @@ std::int64_t integer_value(std::string_view value) {
   return negative ? -result : result;
 }
 
+namespace {
+
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common forms, read without a library call: an optional sign, at
+// most 15 digits with at most one point, an optional exponent (its letter
+// E or D, or only its sign) of at most 3 digits. The digits as an integer
+// (below 2^53, so exact) scaled once by an exact power of ten up to 10^22
+// is the correctly rounded value, as from_chars gives it. False for any
+// other text.
+bool exact_real(std::string_view value, double* out) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+    negative = value[i] == '-';
+    ++i;
+  }
+  std::uint64_t digits = 0;
+  int count = 0, after_point = 0;
+  bool point = false;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++after_point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0) return false;
+  int exponent = 0;
+  if (i < value.size()) {
+    char c = value[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      if (++i == value.size()) return false;
+      c = value[i];
+    }
+    bool exponent_negative = false;
+    if (c == '+' || c == '-') {
+      exponent_negative = c == '-';
+      ++i;
+    }
+    int exponent_digits = 0;
+    for (; i < value.size(); ++i) {
+      if (value[i] < '0' || value[i] > '9' || ++exponent_digits > 3) return false;
+      exponent = exponent * 10 + (value[i] - '0');
+    }
+    if (exponent_digits == 0) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  const int scale = exponent - after_point;
+  if (scale < -22 || scale > 22) return false;
+  double number = static_cast<double>(digits);
+  number = scale >= 0 ? number * kExactTens[scale] : number / kExactTens[-scale];
+  *out = negative ? -number : number;
+  return true;
+}
+
+}  // namespace
+
 double real_value(std::string_view value) {
+  double exact = 0;
+  if (exact_real(value, &exact)) return exact;
   // The solver's forms in C's: D becomes E, and an exponent without its
   // letter gets one; a leading + goes, which from_chars does not read.
   // Converted in a buffer on the stack (every grid point's coordinates

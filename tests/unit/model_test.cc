@@ -147,6 +147,39 @@ TEST(FieldForms, RealValuesAsStrtodReadsThem) {
   }
 }
 
+// The exact reading of the common forms against C's on random texts of
+// every shape: digits around a point, exponents with a letter or a sign
+// alone, lengths past the fast reading's 15 digits and powers of ten.
+TEST(FieldForms, RealValuesOfEveryShapeAsStrtodReadsThem) {
+  std::mt19937 random(20261213);
+  auto digits = [&](int most) {
+    std::string text;
+    const int count = static_cast<int>(random() % static_cast<unsigned>(most + 1));
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    std::string solver, c;
+    const unsigned sign = random() % 3;
+    if (sign == 1) solver += '-';
+    if (sign == 2) solver += '+';
+    std::string whole = digits(12), fraction = digits(12);
+    if (whole.empty() && fraction.empty()) whole = "0";
+    solver += whole + "." + fraction;
+    c = solver;
+    const unsigned exponent = random() % 4;
+    if (exponent != 0) {
+      std::string power = std::to_string(random() % 40);
+      const char* signs[] = {"+", "-"};
+      const char* exponent_sign = signs[random() % 2];
+      const char* letters[] = {"", "E", "D", "e"};
+      solver += std::string(letters[exponent]) + exponent_sign + power;
+      c += std::string("E") + exponent_sign + power;
+    }
+    ASSERT_EQ(real_value(solver), std::strtod(c.c_str(), nullptr)) << solver;
+  }
+}
+
 TEST(FieldForms, ComponentNumbers) {
   EXPECT_TRUE(is_components("123456", false));
   EXPECT_TRUE(is_components("61", false));
