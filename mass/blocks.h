@@ -7,7 +7,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace torvex::mass {
 
@@ -24,7 +29,7 @@ class Blocks {
     std::size_t at = size_ % kBlock;
     if (size_ == blocks_.size() * kBlock || at + count > kBlock) {
       size_ = blocks_.size() * kBlock;
-      blocks_.push_back(std::make_unique<T[]>(kBlock));
+      blocks_.push_back(new_block());
       at = 0;
     }
     size_ += count;
@@ -37,7 +42,32 @@ class Blocks {
   std::size_t bytes() const { return blocks_.size() * kBlock * sizeof(T); }
 
  private:
-  std::vector<std::unique_ptr<T[]>> blocks_;
+  // A block of 2 MiB (the grid points, the index of their IDs) is one
+  // large page where the system gives one on request (Linux): weighing
+  // looks grid points up all over the model, and with small pages each
+  // look-up missed the address translation's cache as well.
+  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  static constexpr std::size_t kBytes = kBlock * sizeof(T);
+  static constexpr std::align_val_t kAlignment{
+      kBytes % kLargePage == 0 ? kLargePage : alignof(std::max_align_t)};
+  struct Free {
+    void operator()(T* items) const {
+      std::destroy_n(items, kBlock);
+      ::operator delete(items, kAlignment);
+    }
+  };
+  using Block = std::unique_ptr<T[], Free>;
+  static Block new_block() {
+    void* memory = ::operator new(kBytes, kAlignment);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if constexpr (kBytes % kLargePage == 0) madvise(memory, kBytes, MADV_HUGEPAGE);
+#endif
+    T* items = static_cast<T*>(memory);
+    std::uninitialized_value_construct_n(items, kBlock);
+    return Block(items);
+  }
+
+  std::vector<Block> blocks_;
   std::size_t size_ = 0;
 };
 

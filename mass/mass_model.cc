@@ -503,10 +503,11 @@ MassProperties MassModel::compute() {
   std::uint32_t largest = 0;
   for (std::size_t i = 0; i < grids_.size(); ++i)
     largest = std::max(largest, grids_[i].id);
-  std::vector<std::uint32_t> dense;
+  // In blocks of 2 MiB: large pages, for look-ups all over it.
+  Blocks<std::uint32_t, std::size_t{1} << 19> dense;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted;  // ID, where
   if (largest <= 2 * grids_.size() + 1024) {
-    dense.assign(std::size_t{largest} + 1, kNone);
+    for (std::size_t i = 0; i <= largest; ++i) dense.push_back(kNone);
     for (std::size_t i = 0; i < grids_.size(); ++i) {
       std::uint32_t& at = dense[grids_[i].id];
       if (at == kNone) at = static_cast<std::uint32_t>(i);
