@@ -104,6 +104,12 @@ bool ModelFiles::bytes(const std::string& path, std::string* out) {
   return true;
 }
 
+const std::string* ModelFiles::held(const std::string& path) {
+  if (std::string* open = text(path)) return open;
+  Held* kept = from_disk(path);
+  return kept == nullptr ? nullptr : &kept->text;
+}
+
 int ModelFiles::open(const std::string& name) {
   const std::string path = normal_path(name);
   auto open_text = texts_.find(path);

@@ -35,6 +35,11 @@ class ModelFiles final : public FileSource {
   /// else the file on disk (kept); false when it cannot be read.
   bool bytes(const std::string& path, std::string* out);
 
+  /// The held bytes of the file at path (the open text, else the kept
+  /// copy of the file on disk, read when it changed), valid until the next
+  /// change; null when it cannot be read.
+  const std::string* held(const std::string& path);
+
   /// FileSource: a memory file of the open text or of the kept bytes of
   /// the file on disk, read again when its time or size changed.
   int open(const std::string& name) override;

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "console/file_access.h"
+#include "lsp/field_index.h"
 #include "lsp/includers.h"
 #include "lsp/message_stream.h"
 #include "lsp/model_files.h"
 #include "lsp/model_findings.h"
 #include "lsp/text_edits.h"
+#include "model/entry_table.h"
 #include "settings/deck_settings.h"
 
 #ifndef TORVEX_VERSION
@@ -148,6 +150,31 @@ class Server {
   void publish(const std::string& file);
   json diagnostic(const Finding& finding) const;
 
+  // Navigation: the index of the model a file belongs to, made when first
+  // asked for after a change; the field under a position.
+  struct FieldAt {
+    FieldIndex* index = nullptr;
+    int file = -1;
+    int entry = -1;
+    ReadField field;
+    FieldRole role;
+    std::int64_t id = 0;  // 0: the field holds no ID
+  };
+  FieldIndex* index_of(const std::string& file);
+  bool field_at(const json& params, FieldAt* at);
+  json range_of(const FieldIndex& index, std::uint32_t file, std::int64_t line,
+                std::uint32_t begin, std::uint32_t end);
+  json location(const FieldIndex& index, const FieldPlace& place) {
+    return {{"uri", uri_of_path(index.files()[place.file])},
+            {"range", range_of(index, place.file, place.line, place.begin, place.end)}};
+  }
+  json definition(const json& params);
+  json references(const json& params);
+  json hover(const json& params);
+  json document_symbols(const json& params);
+
+  std::map<std::string, std::unique_ptr<FieldIndex>> indexes_;
+
   MessageWriter writer_;
   std::string rule_pages_;
   ModelFiles files_;
@@ -231,6 +258,8 @@ void Server::check_top(const std::string& top) {
 
 void Server::schedule(const std::string& path, Clock::duration delay) {
   scheduled_.insert(path);
+  // The fields may have changed: the indexes are made again when asked.
+  indexes_.clear();
   const Clock::time_point at = Clock::now() + delay;
   // Each change puts the check back; an open or a save brings it forward.
   if (!check_at_ || delay > Clock::duration::zero() || at < *check_at_) check_at_ = at;
@@ -329,7 +358,11 @@ void Server::request(const json& id, const std::string& method, const json& para
     json capabilities = {
         {"positionEncoding", "utf-16"},
         {"textDocumentSync",
-         {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}}};
+         {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+        {"definitionProvider", true},
+        {"referencesProvider", true},
+        {"hoverProvider", true},
+        {"documentSymbolProvider", true}};
     respond(id, {{"capabilities", capabilities},
                  {"serverInfo", {{"name", "torvex"}, {"version", TORVEX_VERSION}}}});
     return;
@@ -347,7 +380,264 @@ void Server::request(const json& id, const std::string& method, const json& para
     respond_error(id, kInvalidRequest, "the server is shut down");
     return;
   }
-  respond_error(id, kMethodNotFound, "no such method: " + method);
+  if (method == "textDocument/definition") {
+    respond(id, definition(params));
+  } else if (method == "textDocument/references") {
+    respond(id, references(params));
+  } else if (method == "textDocument/hover") {
+    respond(id, hover(params));
+  } else if (method == "textDocument/documentSymbol") {
+    respond(id, document_symbols(params));
+  } else {
+    respond_error(id, kMethodNotFound, "no such method: " + method);
+  }
+}
+
+FieldIndex* Server::index_of(const std::string& file) {
+  std::vector<std::string> tops = includers_->top_decks(file, root_);
+  const std::string& top = tops.front();
+  auto found = indexes_.find(top);
+  if (found == indexes_.end()) {
+    auto index = std::make_unique<FieldIndex>();
+    index->build(top, settings_of(top).include_search, &files_);
+    found = indexes_.emplace(top, std::move(index)).first;
+  }
+  // A file that its top deck does not reach after all: indexed alone.
+  if (found->second->file_index(file) < 0 && top != file) {
+    auto alone = indexes_.find(file);
+    if (alone == indexes_.end()) {
+      auto index = std::make_unique<FieldIndex>();
+      index->build(file, settings_of(file).include_search, &files_);
+      alone = indexes_.emplace(file, std::move(index)).first;
+    }
+    return alone->second.get();
+  }
+  return found->second.get();
+}
+
+json Server::range_of(const FieldIndex& index, std::uint32_t file, std::int64_t line,
+                      std::uint32_t begin, std::uint32_t end) {
+  const std::string* text = files_.held(index.files()[file]);
+  const std::string_view content =
+      text == nullptr ? std::string_view() : line_of(*text, line);
+  auto units = [&](std::uint32_t byte) {
+    return utf16_length(content.substr(0, std::min<std::size_t>(byte, content.size())));
+  };
+  return {{"start", {{"line", line}, {"character", units(begin)}}},
+          {"end", {{"line", line}, {"character", units(end)}}}};
+}
+
+bool Server::field_at(const json& params, FieldAt* at) {
+  const std::string path = document_path(params);
+  const json& position = params.at("position");
+  const std::int64_t line = position.at("line").get<std::int64_t>();
+  const std::int64_t character = position.at("character").get<std::int64_t>();
+  at->index = index_of(path);
+  at->file = at->index->file_index(path);
+  if (at->file < 0) return false;
+  at->entry = at->index->entry_at(static_cast<std::uint32_t>(at->file), line);
+  if (at->entry < 0) return false;
+  const std::string* text = files_.held(path);
+  if (text == nullptr) return false;
+  const std::string_view content = line_of(*text, line);
+  const std::size_t byte = offset_of(content, Position{0, character});
+  for (ReadField& field : at->index->fields_of(at->entry, *text)) {
+    // Anywhere in the field's columns, or just after its text.
+    if (field.line == line && field.begin < field.end &&
+        ((field.span_begin <= byte && byte < field.span_end) || byte == field.end)) {
+      at->field = std::move(field);
+      at->role = at->index->role(at->entry, at->field.number);
+      if (at->role.kind != FieldRole::kNone) {
+        const std::size_t digits = at->field.text.find_first_not_of("+-");
+        std::int64_t id = 0;
+        bool whole = digits != std::string::npos;
+        for (std::size_t i = digits; whole && i < at->field.text.size(); ++i) {
+          const char c = at->field.text[i];
+          if (c < '0' || c > '9' || id > 100000000000000000)
+            whole = false;
+          else
+            id = id * 10 + (c - '0');
+        }
+        if (whole && at->field.text[0] != '-') at->id = id;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+json Server::definition(const json& params) {
+  FieldAt at;
+  if (!field_at(params, &at) || at.id <= 0) return nullptr;
+  json found = json::array();
+  for (int space : at.role.spaces) {
+    if (const FieldPlace* place = at.index->definition(space, at.id)) {
+      json where = location(*at.index, *place);
+      // The entry's line from its start: where the editor lands.
+      where["range"]["start"]["character"] = 0;
+      found.push_back(std::move(where));
+    }
+  }
+  return found.empty() ? json(nullptr) : found;
+}
+
+json Server::references(const json& params) {
+  FieldAt at;
+  if (!field_at(params, &at) || at.id <= 0) return nullptr;
+  const bool with_definition =
+      params.contains("context") && params["context"].value("includeDeclaration", false);
+  json found = json::array();
+  for (int space : at.role.spaces) {
+    if (with_definition) {
+      if (const FieldPlace* place = at.index->definition(space, at.id))
+        found.push_back(location(*at.index, *place));
+    }
+    for (const FieldPlace& place : at.index->lookups(space, at.id))
+      found.push_back(location(*at.index, place));
+  }
+  return found;
+}
+
+json Server::hover(const json& params) {
+  FieldAt at;
+  if (!field_at(params, &at)) return nullptr;
+  const IndexedEntry& entry = at.index->entries()[static_cast<std::size_t>(at.entry)];
+  const model::EntryTable& table = model::EntryTable::get();
+  // Appended piece by piece: g++ 12 warns wrongly of "text" + std::string
+  // (GCC bug 105329).
+  std::string text;
+  auto add = [&text](auto... pieces) { (text.append(pieces), ...); };
+  add("**", entry.name);
+  if (entry.section != Section::kCaseControl && entry.id > 0)
+    add(" ", std::to_string(entry.id));
+  add("**");
+  if (at.field.number > 0) {
+    add(", field ", std::to_string(at.field.number));
+    const int spec = table.find(entry.name);
+    const model::FieldSpec* layout =
+        spec < 0 ? nullptr : table.entry(spec).field(at.field.number);
+    if (layout != nullptr) add(" ", table.entry(spec).label(at.field.number, *layout));
+  } else {
+    add(", its set ID");
+  }
+  add(": `", at.field.text, "`");
+  if (at.role.kind != FieldRole::kNone && at.id > 0) {
+    const FieldPlace* place = nullptr;
+    for (int space : at.role.spaces) {
+      if ((place = at.index->definition(space, at.id)) != nullptr) break;
+    }
+    const std::string noun = at.role.spaces.empty()
+                                 ? std::string("ID")
+                                 : std::string(table.space(at.role.spaces[0]).noun);
+    const std::string id = std::to_string(at.id);
+    if (at.role.kind == FieldRole::kDefines) {
+      std::size_t uses = 0;
+      for (int space : at.role.spaces) uses += at.index->lookups(space, at.id).size();
+      add("\n\ndefines ", noun, " ", id, ", looked up ", std::to_string(uses),
+          uses == 1 ? " time" : " times");
+    } else if (place == nullptr) {
+      add("\n\n", noun, " ", id, " resolves to nothing");
+    } else {
+      const IndexedEntry& target = at.index->entries()[place->entry];
+      std::string file = at.index->files()[place->file];
+      if (!root_.empty() && file.size() > root_.size() &&
+          file.compare(0, root_.size(), root_) == 0 && file[root_.size()] == '/')
+        file.erase(0, root_.size() + 1);
+      add("\n\n", noun, " ", id, " resolves to ", target.name, " ",
+          std::to_string(target.id), ", ", file, " line ",
+          std::to_string(place->line + 1));
+    }
+  }
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+          {"range", range_of(*at.index, static_cast<std::uint32_t>(at.file),
+                             at.field.line, at.field.begin, at.field.end)}};
+}
+
+json Server::document_symbols(const json& params) {
+  // The outline: the sections of a top deck, the subcases, and the bulk
+  // data entries by kind (the first kShownPerKind of each).
+  constexpr std::size_t kShownPerKind = 10000;
+  constexpr int kNamespace = 3, kClass = 5, kModule = 2, kVariable = 13;
+  const std::string path = document_path(params);
+  FieldIndex* index = index_of(path);
+  const int file = index->file_index(path);
+  json symbols = json::array();
+  const std::string* held = files_.held(path);
+  if (file < 0 || held == nullptr) return symbols;
+  const LineTable lines(*held);
+  auto range = [&](std::int64_t first, std::int64_t last) {
+    return json{{"start", {{"line", first}, {"character", 0}}},
+                {"end", {{"line", last}, {"character", utf16_length(lines.line(last))}}}};
+  };
+  auto symbol = [&](const std::string& name, int kind, std::int64_t first,
+                    std::int64_t last) {
+    return json{{"name", name},
+                {"kind", kind},
+                {"range", range(first, last)},
+                {"selectionRange", range(first, first)}};
+  };
+  json subcases = json::array();
+  std::map<std::string, json> kinds;
+  std::map<std::string, std::size_t> counts;
+  std::int64_t last_line = 0;
+  for (std::size_t i = 0; i < index->entries().size(); ++i) {
+    const IndexedEntry& e = index->entries()[i];
+    if (e.file != static_cast<std::uint32_t>(file)) continue;
+    last_line = std::max(last_line, e.last_line);
+    if (e.subcase) {
+      subcases.push_back(
+          symbol("SUBCASE " + std::to_string(e.id), kModule, e.first_line, e.last_line));
+    } else if (e.section == Section::kBulk) {
+      if (counts[e.name]++ >= kShownPerKind) continue;
+      json& list = kinds[e.name];
+      if (list.is_null()) list = json::array();
+      list.push_back(symbol(e.name + " " + std::to_string(e.id), kVariable, e.first_line,
+                            e.last_line));
+    }
+  }
+  // A subcase reaches to the line before the next, the last to the bulk
+  // data.
+  const std::int64_t case_end =
+      file == 0 && index->bulk_line() > 0 ? index->bulk_line() - 1 : last_line;
+  for (std::size_t i = 0; i < subcases.size(); ++i) {
+    const std::int64_t first = subcases[i]["range"]["start"]["line"].get<std::int64_t>();
+    const std::int64_t last =
+        i + 1 < subcases.size()
+            ? subcases[i + 1]["range"]["start"]["line"].get<std::int64_t>() - 1
+            : std::max(first, case_end);
+    subcases[i]["range"] = range(first, last);
+  }
+  json by_kind = json::array();
+  for (auto& [name, list] : kinds) {
+    const std::size_t count = counts[name];
+    const std::int64_t first = list.front()["range"]["start"]["line"].get<std::int64_t>();
+    const std::int64_t last = list.back()["range"]["end"]["line"].get<std::int64_t>();
+    json group = symbol(name + " (" + std::to_string(count) + ")", kClass, first,
+                        std::max(first, last));
+    group["children"] = std::move(list);
+    by_kind.push_back(std::move(group));
+  }
+  if (file == 0 && index->cend_line() >= 0) {
+    const std::int64_t cend = index->cend_line();
+    symbols.push_back(symbol("Executive control", kNamespace, 0, cend));
+    const std::int64_t bulk = index->bulk_line();
+    json case_control =
+        symbol("Case control", kNamespace, cend + 1 <= case_end ? cend + 1 : cend,
+               std::max(cend, case_end));
+    case_control["children"] = std::move(subcases);
+    symbols.push_back(std::move(case_control));
+    if (bulk >= 0) {
+      json bulk_data =
+          symbol("Bulk data", kNamespace, bulk,
+                 std::max<std::int64_t>(bulk, lines.line(0).empty() ? bulk : last_line));
+      bulk_data["children"] = std::move(by_kind);
+      symbols.push_back(std::move(bulk_data));
+    }
+    return symbols;
+  }
+  for (json& s : subcases) symbols.push_back(std::move(s));
+  for (json& s : by_kind) symbols.push_back(std::move(s));
+  return symbols;
 }
 
 void Server::handle(const std::string& body) {
