@@ -123,7 +123,9 @@ const char kHelpText[] =
     "(with --no-model) a deck whose analysis type could not be told; 1 a deck\n"
     "(or a file it includes) could not be opened or read, output could not be\n"
     "written, or the temporary folder could not keep the lines to report.\n"
-    "With several decks, the first of 1, 2, 3, 0 that applies.\n";
+    "With several decks, the first of 1, 2, 3, 0 that applies. With --lsp: 0\n"
+    "after a shutdown request, 1 when the server ends without one, 2 for --lsp\n"
+    "with a deck or another option.\n";
 
 namespace {
 
