@@ -77,7 +77,9 @@ std::string rule_pages_folder(const char* program) {
 #endif
   if (exe.empty() || error) {
     error.clear();
-    exe = std::filesystem::absolute(program != nullptr ? program : "", error);
+    // The program's name is UTF-8 (on Windows too: see utf8_arguments).
+    const std::string name = program != nullptr ? program : "";
+    exe = std::filesystem::absolute(std::u8string(name.begin(), name.end()), error);
   }
   const std::filesystem::path folder = exe.parent_path();
   for (const char* below : {"doc/rules", "../doc/rules", "../share/doc/torvex/rules"}) {
