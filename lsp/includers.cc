@@ -76,14 +76,18 @@ const std::vector<std::string>& Includers::included_by(const std::string& deck) 
   Statements& known = statements_[deck];
   std::int64_t modified = 0;
   std::uint64_t size = 0;
-  // An open text is read each time; a file on disk when it changed.
-  const bool open = files_.is_open(deck);
-  if (!open && file_stamp(deck, &modified, &size) && known.size == size &&
-      known.modified == modified && modified != 0) {
+  // An open text is read again when it changed, a file on disk likewise.
+  const std::uint64_t version = files_.text_version(deck);
+  if (version != 0
+          ? version == known.text_version
+          : known.text_version == 0 && file_stamp(deck, &modified, &size) &&
+                known.size == size && known.modified == modified && modified != 0) {
     return known.included;
   }
-  known.modified = open ? 0 : modified;
+  if (version == 0) file_stamp(deck, &modified, &size);
+  known.modified = modified;
   known.size = size;
+  known.text_version = version;
   known.included.clear();
   std::string text;
   if (!files_.bytes(deck, &text)) return known.included;

@@ -31,6 +31,7 @@ class Includers {
   struct Statements {
     std::int64_t modified = 0;
     std::uint64_t size = 0;
+    std::uint64_t text_version = 0;     // of the open text read, 0 for none
     std::vector<std::string> included;  // normal paths of the files named
   };
   // The files deck includes, read again when it changed.

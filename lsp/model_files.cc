@@ -20,6 +20,7 @@ void ModelFiles::open_text(const std::string& path, std::string text) {
   Held& held = texts_[path];
   if (held.fd >= 0) close_file(held.fd);
   held.fd = -1;
+  held.version = ++versions_;
   held.text = std::move(text);
 }
 
@@ -30,7 +31,9 @@ std::string* ModelFiles::text(const std::string& path) {
 
 void ModelFiles::text_changed(const std::string& path) {
   auto found = texts_.find(path);
-  if (found == texts_.end() || found->second.fd < 0) return;
+  if (found == texts_.end()) return;
+  found->second.version = ++versions_;
+  if (found->second.fd < 0) return;
   close_file(found->second.fd);
   found->second.fd = -1;
 }

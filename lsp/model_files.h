@@ -30,6 +30,11 @@ class ModelFiles final : public FileSource {
   void text_changed(const std::string& path);
   void close_text(const std::string& path);
   bool is_open(const std::string& path) const { return texts_.count(path) != 0; }
+  /// A number that changes whenever an open text changes (0: not open).
+  std::uint64_t text_version(const std::string& path) const {
+    auto found = texts_.find(path);
+    return found == texts_.end() ? 0 : found->second.version;
+  }
 
   /// The bytes of the file at path as the checks see it: the open text,
   /// else the file on disk (kept); false when it cannot be read.
@@ -51,7 +56,8 @@ class ModelFiles final : public FileSource {
   struct Held {
     std::int64_t modified = 0;
     std::uint64_t size = 0;
-    int fd = -1;  // a memory file of the bytes, made when first asked
+    int fd = -1;                // a memory file of the bytes, made when first asked
+    std::uint64_t version = 0;  // of an open text
     std::string text;
   };
   // The memory file of held (made from held.text when it has none).
@@ -63,6 +69,7 @@ class ModelFiles final : public FileSource {
   std::map<std::string, Held, std::less<>> texts_;
   std::map<std::string, Held, std::less<>> disk_;
   std::uint64_t disk_reads_ = 0;
+  std::uint64_t versions_ = 0;
 };
 
 }  // namespace torvex::lsp

@@ -17,11 +17,10 @@
 namespace torvex::lsp {
 namespace {
 
-// The writer of the check: each finding kept whole, with its file.
+// The writer of the check, behind a FindingFilter (which asks for the
+// lines): each finding kept whole, with its file.
 class Collector {
  public:
-  static constexpr bool kNeedsLines = true;
-
   Collector(const std::string& top, std::vector<Finding>* findings)
       : top_(top), findings_(findings) {}
 

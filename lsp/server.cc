@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -49,7 +50,6 @@ constexpr auto kTypingPause = std::chrono::milliseconds(150);
 // window/logMessage types.
 constexpr int kLogError = 1;
 constexpr int kLogWarning = 2;
-constexpr int kLogInfo = 3;
 
 // What the reading thread hands over: a message's body, a bad header,
 // or the end of the input.
