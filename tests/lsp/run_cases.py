@@ -17,7 +17,8 @@ A case is
   <<< status: N           the server ends with exit status N
 Every diagnostic received is also checked: a code, source torvex, and a
 codeDescription, when there is one, naming an existing page of the code.
-Usage: run_cases.py [RUNNER...] PROGRAM"""
+Usage: run_cases.py [RUNNER...] PROGRAM   (wine torvex.exe: the workspace's
+URIs name its folder on wine's drive Z:, as a Windows program sees it)"""
 import json
 import os
 import queue
@@ -106,6 +107,10 @@ class Server:
             return None
 
 
+# The drive of the Unix root under wine ("" for a program run directly).
+drive = ""
+
+
 def check_diagnostics(message, problems):
     if message.get("method") != "textDocument/publishDiagnostics":
         return
@@ -115,6 +120,8 @@ def check_diagnostics(message, problems):
         href = d.get("codeDescription", {}).get("href")
         if href is not None:
             path = urllib.parse.unquote(urllib.parse.urlparse(href).path)
+            if drive and path.startswith("/" + drive):
+                path = path[len(drive) + 1:]
             if not path.endswith("/" + d["code"] + ".md") or not os.path.isfile(path):
                 problems.append(f"codeDescription names no page of {d['code']}: {href}")
 
@@ -123,7 +130,7 @@ def run_case(program, case):
     problems = []
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
-        root = "file://" + urllib.parse.quote(folder)
+        root = "file://" + ("/" + drive if drive else "") + urllib.parse.quote(folder)
         for name, lines in case["files"].items():
             os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
             with open(os.path.join(folder, name), "w", encoding="utf-8",
@@ -184,13 +191,17 @@ def run_case(program, case):
             server.process.wait()
         problems += server.problems
         stderr = server.process.stderr.read()
-        if stderr:
+        # wine says things of its own there.
+        if stderr and not drive:
             problems.append(f"standard error: {stderr[:200]!r}")
     return problems
 
 
 def main():
+    global drive
     program = sys.argv[1:-1] + [os.path.abspath(sys.argv[-1])]
+    if program[0] == "wine":
+        drive = "Z:"
     failed = 0
     cases = read_cases(os.path.join(here, "cases.txt"))
     for case in cases:
