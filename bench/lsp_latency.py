@@ -103,8 +103,9 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
+    program, generator = (os.path.abspath(path) for path in sys.argv[1:3])
     for size in sys.argv[3:] or ["1M", "100M"]:
-        measure(sys.argv[1], sys.argv[2], size)
+        measure(program, generator, size)
     return 0
 
 
