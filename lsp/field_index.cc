@@ -225,8 +225,7 @@ void FieldIndex::build(const std::string& top, const IncludeSearch& search,
         ++stop;
       place.end = static_cast<std::uint32_t>(stop);
       place.entry = static_cast<std::uint32_t>(entries_.size());
-      for (int space : role(-1 - command, 0).spaces)
-        lookups_.emplace(std::pair{space, id}, place);
+      for (int space : role(-1 - command, 0).spaces) add(&lookups_, space, id, place);
       by_file_[file].push_back(place.entry);
       entries_.push_back(std::move(entry));
       continue;
@@ -269,14 +268,32 @@ void FieldIndex::build(const std::string& top, const IncludeSearch& search,
       FieldPlace place{file, field.line, field.begin, field.end,
                        static_cast<std::uint32_t>(open_entry)};
       for (int space : what.spaces) {
-        if (what.kind == FieldRole::kDefines) {
-          definitions_.emplace(std::pair{space, *id}, place);  // the first stays
-        } else {
-          lookups_.emplace(std::pair{space, *id}, place);
-        }
+        add(what.kind == FieldRole::kDefines ? &definitions_ : &lookups_, space, *id,
+            place);
       }
     }
   }
+  // Stable: of the fields of one ID, the first read comes first.
+  std::stable_sort(definitions_.begin(), definitions_.end());
+  std::stable_sort(lookups_.begin(), lookups_.end());
+}
+
+void FieldIndex::add(std::vector<IdField>* fields, int space, std::int64_t id,
+                     const FieldPlace& place) {
+  IdField field;
+  field.id = id;
+  field.entry = place.entry;
+  field.line = static_cast<std::uint32_t>(place.line);
+  // A field stands within a line's first kMaxLineBytes bytes, or near.
+  field.begin = static_cast<std::uint16_t>(std::min<std::uint32_t>(place.begin, 0xFFFF));
+  field.end = static_cast<std::uint16_t>(std::min<std::uint32_t>(place.end, 0xFFFF));
+  field.space = static_cast<std::uint8_t>(space);
+  fields->push_back(field);
+}
+
+FieldPlace FieldIndex::place_of(const IdField& field) const {
+  return FieldPlace{entries_[field.entry].file, field.line, field.begin, field.end,
+                    field.entry};
 }
 
 FieldRole FieldIndex::role(int entry, int number) const {
@@ -365,15 +382,23 @@ std::vector<ReadField> FieldIndex::fields_of(int entry, std::string_view text) c
   return fields;
 }
 
-const FieldPlace* FieldIndex::definition(int space, std::int64_t id) const {
-  auto found = definitions_.find({space, id});
-  return found == definitions_.end() ? nullptr : &found->second;
+std::optional<FieldPlace> FieldIndex::definition(int space, std::int64_t id) const {
+  IdField key;
+  key.space = static_cast<std::uint8_t>(space);
+  key.id = id;
+  auto found = std::lower_bound(definitions_.begin(), definitions_.end(), key);
+  if (found == definitions_.end() || found->space != key.space || found->id != id)
+    return std::nullopt;
+  return place_of(*found);
 }
 
 std::vector<FieldPlace> FieldIndex::lookups(int space, std::int64_t id) const {
+  IdField key;
+  key.space = static_cast<std::uint8_t>(space);
+  key.id = id;
   std::vector<FieldPlace> found;
-  auto [from, to] = lookups_.equal_range({space, id});
-  for (auto at = from; at != to; ++at) found.push_back(at->second);
+  auto [from, to] = std::equal_range(lookups_.begin(), lookups_.end(), key);
+  for (auto at = from; at != to; ++at) found.push_back(place_of(*at));
   return found;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,21 +82,35 @@ class FieldIndex {
   std::int64_t cend_line() const { return cend_line_; }
   std::int64_t bulk_line() const { return bulk_line_; }
 
-  /// The field that defines id in space, or null.
-  const FieldPlace* definition(int space, std::int64_t id) const;
-  /// The fields that look up id in space.
+  /// The field that defines id in space (the first read), if any.
+  std::optional<FieldPlace> definition(int space, std::int64_t id) const;
+  /// The fields that look up id in space, in the order read.
   std::vector<FieldPlace> lookups(int space, std::int64_t id) const;
 
  private:
-  void read_file_lines(std::uint32_t file, std::string_view text);
+  // A field that defines or looks up an ID, kept small: a model has
+  // millions of them.
+  struct IdField {
+    std::int64_t id = 0;
+    std::uint32_t entry = 0;
+    std::uint32_t line = 0;
+    std::uint16_t begin = 0, end = 0;
+    std::uint8_t space = 0;
+    bool operator<(const IdField& other) const {
+      return space != other.space ? space < other.space : id < other.id;
+    }
+  };
+  void add(std::vector<IdField>* fields, int space, std::int64_t id,
+           const FieldPlace& place);
+  FieldPlace place_of(const IdField& field) const;
 
   std::vector<std::string> files_;
   std::int64_t cend_line_ = -1, bulk_line_ = -1;
   std::vector<IndexedEntry> entries_;
   // By file: entries in order of their first line.
   std::vector<std::vector<std::uint32_t>> by_file_;
-  std::map<std::pair<int, std::int64_t>, FieldPlace> definitions_;
-  std::multimap<std::pair<int, std::int64_t>, FieldPlace> lookups_;
+  // Sorted by space and ID once read, each in reading order.
+  std::vector<IdField> definitions_, lookups_;
 };
 
 /// The line (from 0) of text, without its line end; empty past the end.

@@ -473,7 +473,7 @@ json Server::definition(const json& params) {
   if (!field_at(params, &at) || at.id <= 0) return nullptr;
   json found = json::array();
   for (int space : at.role.spaces) {
-    if (const FieldPlace* place = at.index->definition(space, at.id)) {
+    if (const std::optional<FieldPlace> place = at.index->definition(space, at.id)) {
       json where = location(*at.index, *place);
       // The entry's line from its start: where the editor lands.
       where["range"]["start"]["character"] = 0;
@@ -491,7 +491,7 @@ json Server::references(const json& params) {
   json found = json::array();
   for (int space : at.role.spaces) {
     if (with_definition) {
-      if (const FieldPlace* place = at.index->definition(space, at.id))
+      if (const std::optional<FieldPlace> place = at.index->definition(space, at.id))
         found.push_back(location(*at.index, *place));
     }
     for (const FieldPlace& place : at.index->lookups(space, at.id))
@@ -524,9 +524,9 @@ json Server::hover(const json& params) {
   }
   add(": `", at.field.text, "`");
   if (at.role.kind != FieldRole::kNone && at.id > 0) {
-    const FieldPlace* place = nullptr;
+    std::optional<FieldPlace> place;
     for (int space : at.role.spaces) {
-      if ((place = at.index->definition(space, at.id)) != nullptr) break;
+      if ((place = at.index->definition(space, at.id))) break;
     }
     const std::string noun = at.role.spaces.empty()
                                  ? std::string("ID")
@@ -537,7 +537,7 @@ json Server::hover(const json& params) {
       for (int space : at.role.spaces) uses += at.index->lookups(space, at.id).size();
       add("\n\ndefines ", noun, " ", id, ", looked up ", std::to_string(uses),
           uses == 1 ? " time" : " times");
-    } else if (place == nullptr) {
+    } else if (!place) {
       add("\n\n", noun, " ", id, " resolves to nothing");
     } else {
       const IndexedEntry& target = at.index->entries()[place->entry];
