@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks a packed extension: its manifest names the entry, the language
 with the decks' extensions, the activation on that language and the
-torvex.path setting, and the package holds the entry, the language's
+torvex.path setting and the program's version, and the package holds the entry, the language's
 configuration and the client library it needs at run time.
 Usage: check_manifest.py EXTENSION.vsix"""
 import json
+import os
+import re
 import sys
 import zipfile
 
@@ -38,6 +40,13 @@ def main():
         problems.append("no setting torvex.path with the default torvex")
     if "vscode-languageclient" not in manifest.get("dependencies", {}):
         problems.append("vscode-languageclient is not a dependency")
+    # The extension's version is the program's.
+    cmake = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                         "CMakeLists.txt")
+    with open(cmake, encoding="utf-8") as lists:
+        program = re.search(r"project\(torvex VERSION ([0-9.]+)", lists.read()).group(1)
+    if manifest.get("version") != program:
+        problems.append(f"version {manifest.get('version')}, the program's is {program}")
     if not manifest.get("engines", {}).get("vscode"):
         problems.append("no engines.vscode")
     for problem in problems:
