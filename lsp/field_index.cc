@@ -325,10 +325,9 @@ FieldRole FieldIndex::role(int entry, int number) const {
     }
     return what;
   }
-  const int spec_index = table.find(entries_[static_cast<std::size_t>(entry)].name);
-  if (spec_index < 0) return what;
-  const model::EntrySpec& spec = table.entry(spec_index);
-  const model::FieldSpec* field = spec.field(number);
+  const int row = table.find(entries_[static_cast<std::size_t>(entry)].name);
+  if (row < 0) return what;
+  const model::FieldSpec* field = table.entry(row).field(number);
   if (field == nullptr) return what;
   what.label = field->label;
   if (field->kind == model::FieldKind::kDefine) {

@@ -515,10 +515,10 @@ json Server::hover(const json& params) {
   add("**");
   if (at.field.number > 0) {
     add(", field ", std::to_string(at.field.number));
-    const int spec = table.find(entry.name);
+    const int row = table.find(entry.name);
     const model::FieldSpec* layout =
-        spec < 0 ? nullptr : table.entry(spec).field(at.field.number);
-    if (layout != nullptr) add(" ", table.entry(spec).label(at.field.number, *layout));
+        row < 0 ? nullptr : table.entry(row).field(at.field.number);
+    if (layout != nullptr) add(" ", table.entry(row).label(at.field.number, *layout));
   } else {
     add(", its set ID");
   }
