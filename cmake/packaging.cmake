@@ -17,6 +17,9 @@ if(WIN32)
     COMMENT "Writing the manual page as text")
   add_custom_target(man_page ALL DEPENDS ${man_page_text})
   install(FILES ${man_page_text} ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  # The rules' pages beside the program: the language server links each
+  # finding to its page.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/rules/ DESTINATION doc/rules)
 else()
   # Manual pages are installed compressed, as Debian's policy asks.
   set(man_page_gz ${PROJECT_BINARY_DIR}/torvex.1.gz)
@@ -27,6 +30,8 @@ else()
     COMMENT "Compressing the manual page")
   add_custom_target(man_page ALL DEPENDS ${man_page_gz})
   install(FILES ${man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The rules' pages, which the language server links each finding to.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/rules/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/rules)
 endif()
 
 set(CPACK_PACKAGE_NAME torvex)

@@ -22,6 +22,7 @@
 #include "console/file_access.h"
 #include "console/including_deck.h"
 #include "console/output.h"
+#include "lsp/server.h"
 #include "mass/mass_check.h"
 #include "rules/rules.h"
 #include "settings/deck_settings.h"
@@ -423,6 +424,8 @@ int run_command_line(int argc, char** argv) {
     case Request::kExplain:
       std::fputs(rules::explain_text(*rules::find(options.explain)).c_str(), stdout);
       return std::fflush(stdout) == 0 ? kStatusClean : kStatusUnreadable;
+    case Request::kLsp:
+      return lsp::run_server(argv[0]);
     case Request::kUsageError:
       return kStatusUnchecked;
     case Request::kCheck:

@@ -19,6 +19,7 @@ const char kHelpText[] =
     "deck\n"
     "       torvex [OPTION]... DECK...              check each deck, no questions asked\n"
     "       torvex --explain CODE                   what a rule finds and how to fix it\n"
+    "       torvex --lsp                            a language server for editors\n"
     "A DECK of - is standard input, read once (zcat wing.nas.gz | torvex -t frf -).\n"
     "\n"
     "Checks solver input decks before a modal frequency-response (SOL 111,\n"
@@ -86,6 +87,9 @@ const char kHelpText[] =
     "                       severity of a finding written that gives status 3\n"
     "      --explain=CODE   what the rule finds, why it matters to the run, an\n"
     "                       example and how to fix it\n"
+    "      --lsp            serve an editor as a language server on standard input\n"
+    "                       and output: findings as the deck is edited, go to\n"
+    "                       definition, references, hover, outline; no deck given\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "  --                   end of the options: every later argument is a deck\n"
@@ -119,7 +123,9 @@ const char kHelpText[] =
     "(with --no-model) a deck whose analysis type could not be told; 1 a deck\n"
     "(or a file it includes) could not be opened or read, output could not be\n"
     "written, or the temporary folder could not keep the lines to report.\n"
-    "With several decks, the first of 1, 2, 3, 0 that applies.\n";
+    "With several decks, the first of 1, 2, 3, 0 that applies. With --lsp: 0\n"
+    "after a shutdown request, 1 when the server ends without one, 2 for --lsp\n"
+    "with a deck or another option.\n";
 
 namespace {
 
@@ -177,6 +183,7 @@ constexpr int kExplain = 270;
 constexpr int kConfig = 271;
 constexpr int kShowSettings = 272;
 constexpr int kQuiet = 273;
+constexpr int kLsp = 274;
 
 // A comma list of codes or code prefixes, each known to the catalogue;
 // small letters are taken as capitals. False names the first unknown one
@@ -317,6 +324,7 @@ Request parse_options(int argc, char** argv, Options* options) {
       {"ignore", required_argument, nullptr, kIgnore},
       {"fail-on", required_argument, nullptr, kFailOn},
       {"explain", required_argument, nullptr, kExplain},
+      {"lsp", no_argument, nullptr, kLsp},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -376,6 +384,9 @@ Request parse_options(int argc, char** argv, Options* options) {
       case kQuiet:
         options->quiet = true;
         break;
+      case kLsp:
+        options->lsp = true;
+        break;
       case kMass:
         options->mass_only = true;
         break;
@@ -434,6 +445,14 @@ Request parse_options(int argc, char** argv, Options* options) {
                        "");
   }
   for (int i = optind; i < argc; ++i) options->decks.emplace_back(argv[i]);
+  if (options->lsp) {
+    // The editor sends the decks; every setting comes from each deck's
+    // torvex.toml.
+    if (!options->decks.empty() || options->given.size() > 1) {
+      return usage_error("--lsp takes no deck and no other option", "");
+    }
+    return Request::kLsp;
+  }
   if (options->decks.empty()) return usage_error("no deck given", "");
   return Request::kCheck;
 }

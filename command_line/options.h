@@ -58,17 +58,19 @@ struct Options {
   /// The long names of the options the command line gave, which win over
   /// a configuration file's settings.
   std::vector<std::string> given;
+  /// --lsp: the language server, on standard input and output.
+  bool lsp = false;
   /// --explain: the rule whose text is asked for.
   std::string explain;
 };
 
-enum class Request { kCheck, kHelp, kVersion, kExplain, kUsageError };
+enum class Request { kCheck, kHelp, kVersion, kExplain, kLsp, kUsageError };
 
 /// Reads the arguments with getopt_long: --type/-t, --format/-f,
 /// --jobs/-j, --no-include, --include-dir/-I, --symbol, --no-references,
 /// --no-model, --modes-factor, --band-points, --steps-per-period,
 /// --max-damping, --mass, --with-mass, --mass-ratio, --select, --ignore,
-/// --fail-on, --explain, --help/-h,
+/// --fail-on, --explain, --lsp, --help/-h,
 /// --version/-V; "--" ends the options. On a usage
 /// error writes one line that says what is wrong to standard error.
 Request parse_options(int argc, char** argv, Options* options);

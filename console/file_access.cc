@@ -215,6 +215,26 @@ std::FILE* open_temporary_file() {
   return file;
 }
 
+int duplicate_file(int fd) { return _dup(fd); }
+
+void binary_standard_streams() {
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+}
+
+bool file_stamp(const std::string& name, std::int64_t* modified, std::uint64_t* size) {
+  std::wstring wide;
+  if (!wide_name(name, &wide)) {
+    errno = ENOENT;
+    return false;
+  }
+  struct _stat64 status;
+  if (_wstat64(wide.c_str(), &status) != 0) return false;
+  *modified = static_cast<std::int64_t>(status.st_mtime) * 1000000000;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
 bool environment_value(const std::string& name, std::string* value) {
   std::wstring wide;
   if (!wide_name(name, &wide)) return false;
@@ -426,6 +446,19 @@ std::FILE* open_temporary_file() {
   return file;
 }
 
+int duplicate_file(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+void binary_standard_streams() {}
+
+bool file_stamp(const std::string& name, std::int64_t* modified, std::uint64_t* size) {
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0) return false;
+  *modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+              status.st_mtim.tv_nsec;
+  *size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
 bool environment_value(const std::string& name, std::string* value) {
   const char* found = std::getenv(name.c_str());
   if (found == nullptr) return false;
@@ -436,5 +469,37 @@ bool environment_value(const std::string& name, std::string* value) {
 std::vector<std::string> utf8_arguments(int, const wchar_t* const*) { return {}; }
 
 #endif
+
+int memory_file(std::string_view bytes) {
+#ifdef __linux__
+  int fd = ::memfd_create("torvex-text", MFD_CLOEXEC);
+  if (fd >= 0) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      ::ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ::close(fd);
+        return -1;
+      }
+      written += static_cast<std::size_t>(got);
+    }
+    return fd;
+  }
+#endif
+  std::FILE* file = open_temporary_file();
+  if (file == nullptr) return -1;
+  int copy = -1;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+      std::fflush(file) == 0) {
+#ifdef _WIN32
+    copy = duplicate_file(_fileno(file));
+#else
+    copy = duplicate_file(fileno(file));
+#endif
+  }
+  std::fclose(file);
+  return copy;
+}
 
 }  // namespace torvex

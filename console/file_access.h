@@ -71,6 +71,21 @@ inline int write_all(int fd, std::string_view bytes) {
 /// errno set.
 std::FILE* open_temporary_file();
 
+/// Standard input and standard output pass bytes as they are (Windows:
+/// binary mode, no CR LF for LF); nothing to do elsewhere.
+void binary_standard_streams();
+/// A second descriptor of the open file fd, which shares its bytes; -1
+/// with errno set.
+int duplicate_file(int fd);
+/// A new private file holding bytes, for reading from its first byte,
+/// kept in memory where the system can (a memory file on Linux, else a
+/// temporary file): a text that the deck reader reads in place of a file
+/// on disk. -1 with errno set.
+int memory_file(std::string_view bytes);
+/// When the file named was last modified (nanoseconds, or seconds where
+/// the system tells no finer) and its size; false with errno set.
+bool file_stamp(const std::string& name, std::int64_t* modified, std::uint64_t* size);
+
 /// The value of the environment variable name, as UTF-8; false when it
 /// is not set.
 bool environment_value(const std::string& name, std::string* value);

@@ -12,8 +12,10 @@ IncludingDeck::IncludingDeck(IncludeSearch search) : search_(std::move(search)) 
 
 bool IncludingDeck::open(const std::string& name, std::string* reason) {
   bool from_input = name == "-";
-  if (!(from_input ? decks_[0]->open_standard_input(reason)
-                   : decks_[0]->open(name, reason))) {
+  const int held = source_ != nullptr && !from_input ? source_->open(name) : -1;
+  if (!(held >= 0    ? decks_[0]->open_descriptor(held, reason)
+        : from_input ? decks_[0]->open_standard_input(reason)
+                     : decks_[0]->open(name, reason))) {
     return false;
   }
   paths_.clear();
@@ -77,7 +79,16 @@ void IncludingDeck::open_include() {
   std::string chosen;
   FileKind kind;
   FileIdentity identity;
+  // A file that the source holds is read from it, found on the disk or
+  // not; its identity is the file's on the disk when there is one.
+  int held = -1;
   for (const std::string& candidate : candidates) {
+    if (source_ != nullptr && (held = source_->open(candidate)) >= 0) {
+      if (!describe_path(candidate, &kind, &identity))
+        describe_file(held, &kind, &identity);
+      chosen = candidate;
+      break;
+    }
     if (describe_path(candidate, &kind, &identity)) {
       chosen = candidate;
       break;
@@ -93,11 +104,13 @@ void IncludingDeck::open_include() {
   }
   for (const Frame& frame : frames_) {
     if (frame.identity == identity) {
+      if (held >= 0) close_file(held);
       fail_include("it is already being read (an include cycle)");
       return;
     }
   }
   if (frames_.size() > static_cast<std::size_t>(kMaxNesting)) {
+    if (held >= 0) close_file(held);
     fail_include("included files nest deeper than " + std::to_string(kMaxNesting));
     return;
   }
@@ -107,7 +120,7 @@ void IncludingDeck::open_include() {
   }
   Deck& deck = *decks_[frames_.size()];
   std::string reason;
-  if (!deck.open(chosen, &reason)) {
+  if (!(held >= 0 ? deck.open_descriptor(held, &reason) : deck.open(chosen, &reason))) {
     fail_include(reason);
     return;
   }

@@ -13,6 +13,7 @@
 
 #include "console/deck.h"
 #include "console/file_access.h"
+#include "console/file_source.h"
 #include "console/include_names.h"
 #include "console/place.h"
 #include "console/tokens.h"
@@ -47,6 +48,9 @@ class IncludingDeck {
   /// Opens the top deck; see Deck::open. "-" is standard input, read once
   /// (Deck::open_standard_input).
   bool open(const std::string& name, std::string* reason);
+  /// Files that source holds are read from it rather than from the disk
+  /// (null: every file from the disk); from the next open() on.
+  void read_from(FileSource* source) { source_ = source; }
   /// The top deck alone.
   Deck& top() { return *decks_[0]; }
   /// As Deck::count_bytes_into, for every file read.
@@ -122,6 +126,7 @@ class IncludingDeck {
   bool take_next_failure(FailedInclude* failure);
 
   IncludeSearch search_;
+  FileSource* source_ = nullptr;
   // One reader per depth of the chain, made when first needed and kept.
   std::vector<std::unique_ptr<Deck>> decks_;
   std::atomic<std::uint64_t>* bytes_counter_ = nullptr;

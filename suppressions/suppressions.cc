@@ -157,9 +157,11 @@ std::vector<Suppression> parse(std::string_view bytes, bool top) {
   return found;
 }
 
-bool read_whole_file(const std::string& name, std::string* bytes, bool whole) {
+bool read_whole_file(const std::string& name, std::string* bytes, bool whole,
+                     FileSource* source) {
   bytes->clear();
-  const int fd = open_file(name);
+  const int from_source = source != nullptr ? source->open(name) : -1;
+  const int fd = from_source >= 0 ? from_source : open_file(name);
   if (fd < 0) return false;
   constexpr std::size_t kBlock = 1 << 20;
   std::unique_ptr<char[]> block(new char[kBlock]);
@@ -205,7 +207,8 @@ std::vector<Suppression>& DeckSuppressions::file(std::string_view name) {
   order_.emplace_back(name);
   std::string bytes;
   if (can_read_ &&
-      read_whole_file(name.empty() ? top_name_ : std::string(name), &bytes) &&
+      read_whole_file(name.empty() ? top_name_ : std::string(name), &bytes, false,
+                      source_) &&
       !bytes.empty()) {
     list = parse(bytes, name.empty());
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_source.h"
 #include "console/place.h"
 
 namespace torvex::suppressions {
@@ -47,6 +48,8 @@ class DeckSuppressions {
   /// top_name: the deck as the user named it; "-" (standard input) has
   /// none, as it cannot be read again.
   explicit DeckSuppressions(std::string top_name);
+  /// The files that source holds are read from it (null: from the disk).
+  void read_from(FileSource* source) { source_ = source; }
 
   /// Whether a finding of code at at is suppressed; the suppression that
   /// does it counts as used. at.file empty is the top deck.
@@ -62,6 +65,7 @@ class DeckSuppressions {
   std::vector<Suppression>& file(std::string_view name);
   std::string top_name_;
   bool can_read_;
+  FileSource* source_ = nullptr;
   // By the file's name as a place names it ("" the top deck), in the
   // order read.
   std::map<std::string, std::vector<Suppression>, std::less<>> files_;
@@ -70,8 +74,9 @@ class DeckSuppressions {
 
 /// The bytes of the file named when it holds "torvex:" (else none, the
 /// file read once block by block), or with whole every byte; false when it
-/// cannot be read.
-bool read_whole_file(const std::string& name, std::string* bytes, bool whole = false);
+/// cannot be read. A file that source holds is read from it.
+bool read_whole_file(const std::string& name, std::string* bytes, bool whole = false,
+                     FileSource* source = nullptr);
 
 }  // namespace torvex::suppressions
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: cpack writes torvex_VERSION_amd64.deb with the
-# program and its compressed manual page; its control fields are filled in
+# program, its compressed manual page and the rules' pages; its control fields are filled in
 # (library dependencies computed); unpacked into a scratch folder, the
 # program in it checks an example deck as the built one does.
 # Usage: debian_package.sh BUILD_DIR SOURCE_DIR VERSION PROGRAM
@@ -22,7 +22,7 @@ dpkg-deb -f "$deb" Depends | grep -q libc6 ||
   { echo "Depends lacks libc6: $(dpkg-deb -f "$deb" Depends)"; failed=1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "Version differs"; failed=1; }
 dpkg-deb -x "$deb" "$scratch/root"
-for file in usr/bin/torvex usr/share/man/man1/torvex.1.gz; do
+for file in usr/bin/torvex usr/share/man/man1/torvex.1.gz usr/share/doc/torvex/rules/E101.md; do
   [ -f "$scratch/root/$file" ] || { echo "the package lacks $file"; failed=1; }
 done
 gzip -t "$scratch/root/usr/share/man/man1/torvex.1.gz" || failed=1

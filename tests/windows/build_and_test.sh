@@ -17,7 +17,8 @@ version=$(sed -n 's/^project(torvex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 python3 - "$build/torvex-$version-win64.zip" "torvex-$version-win64" <<'PYTHON'
 import sys, zipfile
 names = set(zipfile.ZipFile(sys.argv[1]).namelist())
-wanted = {f"{sys.argv[2]}/{name}" for name in ("torvex.exe", "README.md", "torvex.txt")}
+wanted = {f"{sys.argv[2]}/{name}"
+          for name in ("torvex.exe", "README.md", "torvex.txt", "doc/rules/E101.md")}
 missing = wanted - names
 if missing:
     sys.exit(f"{sys.argv[1]} lacks {sorted(missing)}; it holds {sorted(names)}")

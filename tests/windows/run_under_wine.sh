@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows program under wine against the golden cases, the
-# command-line cases, the reference cases and the modal-run cases, each
+# command-line cases, the reference cases, the modal-run cases and the
+# language server's cases, each
 # expected output with its line ends as Windows console programs write them
 # (CR LF); then what only Windows does: names with drive letters and
 # backslashes, names with letters beyond ASCII in both modes, and a deck
@@ -72,6 +73,14 @@ if python3 "$top/tests/command_line/modal/run_cases.py" wine "$exe" > "$scratch/
 else
   cat "$scratch/modal"
   fail "modal-run cases"
+fi
+
+# The language server's cases: messages in binary mode, URIs with a drive.
+if python3 "$top/tests/lsp/run_cases.py" wine "$exe" > "$scratch/lsp"; then
+  pass
+else
+  cat "$scratch/lsp"
+  fail "language server cases"
 fi
 
 # A name with a drive letter and backslashes (wine's Z: is the root).
