@@ -96,6 +96,17 @@ ModelFiles::Held* ModelFiles::from_disk(const std::string& path) {
   return &held;
 }
 
+void ModelFiles::keep_only(const std::set<std::string, std::less<>>& keep) {
+  for (auto it = disk_.begin(); it != disk_.end();) {
+    if (keep.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    if (it->second.fd >= 0) close_file(it->second.fd);
+    it = disk_.erase(it);
+  }
+}
+
 bool ModelFiles::bytes(const std::string& path, std::string* out) {
   if (std::string* open = text(path)) {
     *out = *open;

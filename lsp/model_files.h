@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ class ModelFiles final : public FileSource {
   /// FileSource: a memory file of the open text or of the kept bytes of
   /// the file on disk, read again when its time or size changed.
   int open(const std::string& name) override;
+
+  /// Lets go of the kept copies of files on disk that no path of keep
+  /// names (normal paths): the files of the models no longer checked, so
+  /// that memory follows the models, not every file ever read.
+  void keep_only(const std::set<std::string, std::less<>>& keep);
 
   /// How many times a file was read from disk: what the cache saves.
   std::uint64_t disk_reads() const { return disk_reads_; }

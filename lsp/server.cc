@@ -288,6 +288,11 @@ void Server::check_scheduled() {
     tops.insert(now.begin(), now.end());
   }
   for (const std::string& top : tops) check_top(top);
+  // The copies of files on disk that no model checked holds go.
+  std::set<std::string, std::less<>> held;
+  for (const auto& [top, model] : models_)
+    held.insert(model.files.begin(), model.files.end());
+  files_.keep_only(held);
 }
 
 void Server::did_open(const json& params) {

@@ -109,5 +109,25 @@ TEST(ModelFiles, FilesOnDiskAreReadOnceUntilTheyChange) {
   EXPECT_EQ(files.held(deck), nullptr);
 }
 
+// The copies of files no model holds are let go, the others kept; an open
+// text stays whatever the models.
+TEST(ModelFiles, CopiesOfFilesNoModelHoldsAreLetGo) {
+  Folder folder;
+  const std::string kept = folder.write("kept.bdf", "GRID    1\n");
+  const std::string dropped = folder.write("dropped.bdf", "GRID    2\n");
+  const std::string open = folder.write("open.bdf", "GRID    3\n");
+  ModelFiles files;
+  files.open_text(open, "GRID    4\n");
+  ASSERT_NE(files.held(kept), nullptr);
+  ASSERT_NE(files.held(dropped), nullptr);
+  EXPECT_EQ(files.disk_reads(), 2u);
+  files.keep_only({kept});
+  ASSERT_NE(files.held(kept), nullptr);
+  EXPECT_EQ(files.disk_reads(), 2u);  // still held
+  ASSERT_NE(files.held(dropped), nullptr);
+  EXPECT_EQ(files.disk_reads(), 3u);  // read again
+  EXPECT_EQ(*files.held(open), "GRID    4\n");
+}
+
 }  // namespace
 }  // namespace torvex::lsp
