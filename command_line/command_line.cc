@@ -14,6 +14,7 @@
 
 #include "checker/check_run.h"
 #include "command_line/analysis_type.h"
+#include "command_line/deck_checks.h"
 #include "command_line/finding_filter.h"
 #include "command_line/options.h"
 #include "command_line/ordered_output.h"
@@ -104,31 +105,6 @@ bool read_whole(const IncludingDeck& deck) { return deck.read_whole(); }
 std::string failed_file(const Deck&, const std::string& name) { return name; }
 std::string failed_file(const IncludingDeck& deck, const std::string& name) {
   return deck.failed_file().empty() ? name : deck.failed_file();
-}
-
-// The check run, with the reference checks and the model checks unless
-// they are off; with no profile, the model checks alone (note says why).
-template <class Writer, class DeckType>
-void check(Run& run, const std::optional<Profile>& profile, DeckType& deck,
-           Writer& writer, CheckState& state, ReferenceCheck& references,
-           model::ModelCheck& model, const std::string& note) {
-  model::ModelCheck* checks_model = run.options.check_model ? &model : nullptr;
-  if (!profile) {
-    ModelFinding finding;
-    finding.level = Severity::kNote;
-    finding.code = rules::codes::N006;
-    finding.kind = "no_report";
-    finding.message = note;
-    writer.write(finding);
-    model.look_up_set_ids(true);
-    model_run(deck, writer, model);
-    return;
-  }
-  if (run.options.check_references) {
-    check_run(*profile, deck, writer, state, &references, checks_model);
-  } else {
-    check_run(*profile, deck, writer, state, nullptr, checks_model);
-  }
 }
 
 // Findings of the model checks that --mass leaves unsaid.
@@ -268,21 +244,13 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   // suppressions that suppressed nothing.
   auto checked = [&](auto& writer) {
     FindingFilter filter(writer, run.options, &suppressions);
-    check(run, profile, deck, filter, state, references, model, note);
+    run_deck_checks(run.options, profile, deck, filter, state, references, model, note);
     if (!deck.failed() && state.record_error == 0) {
       std::vector<std::string> included;
       if constexpr (requires { deck.included_paths(); }) {
         included.assign(deck.included_paths().begin(), deck.included_paths().end());
       }
-      for (const suppressions::Unused& unused : suppressions.unused(included)) {
-        ModelFinding finding;
-        finding.level = Severity::kNote;
-        finding.code = rules::codes::N010;
-        finding.kind = rules::find(finding.code)->kind;
-        finding.at = unused.at;
-        finding.message = unused.message;
-        filter.write(finding);
-      }
+      write_unused_suppressions(filter, suppressions, included);
     }
     failing = filter.failing();
   };

@@ -6,6 +6,7 @@
 
 #include "checker/check_run.h"
 #include "command_line/analysis_type.h"
+#include "command_line/deck_checks.h"
 #include "command_line/finding_filter.h"
 #include "console/including_deck.h"
 #include "lsp/text_edits.h"
@@ -82,20 +83,7 @@ ModelFindings check_model(const std::string& top, const Options& options,
   modal::ModalCheck modal(profile.value_or(Profile::kFrequencyResponse),
                           options.thresholds);
   if (profile) model.observe(&modal);
-  if (!profile) {
-    ModelFinding finding;
-    finding.level = Severity::kNote;
-    finding.code = rules::codes::N006;
-    finding.kind = "no_report";
-    finding.message = note;
-    filter.write(finding);
-    model.look_up_set_ids(true);
-    model_run(deck, filter, model);
-  } else {
-    check_run(*profile, deck, filter, state,
-              options.check_references ? &references : nullptr,
-              options.check_model ? &model : nullptr);
-  }
+  run_deck_checks(options, profile, deck, filter, state, references, model, note);
   std::set<std::string> seen{top};
   for (const std::string& path : deck.included_paths()) {
     std::string normal = normal_path(path);
@@ -114,15 +102,7 @@ ModelFindings check_model(const std::string& top, const Options& options,
   }
   std::vector<std::string> included(deck.included_paths().begin(),
                                     deck.included_paths().end());
-  for (const suppressions::Unused& unused : suppressions.unused(included)) {
-    ModelFinding finding;
-    finding.level = Severity::kNote;
-    finding.code = rules::codes::N010;
-    finding.kind = rules::find(finding.code)->kind;
-    finding.at = unused.at;
-    finding.message = unused.message;
-    filter.write(finding);
-  }
+  write_unused_suppressions(filter, suppressions, included);
   return result;
 }
 
