@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "rules/rules.h"
 #include "settings/file_pattern.h"
 #include "settings/paths.h"
 
@@ -58,18 +59,6 @@ std::string table_key(std::string_view name) {
   return bare ? std::string(name) : quoted(name);
 }
 
-const char* severity_word(Severity severity) {
-  switch (severity) {
-    case Severity::kNote:
-      return "note";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kError:
-      return "error";
-  }
-  return "warning";
-}
-
 const Key kKeys[] = {
     {"include-dirs", "include-dir", [](Options* o) { o->include_search.folders.clear(); },
      [](const Options& o) { return strings(o.include_search.folders); }},
@@ -89,7 +78,7 @@ const Key kKeys[] = {
     {"ignore", "ignore", [](Options* o) { o->ignore.clear(); },
      [](const Options& o) { return strings(o.ignore); }},
     {"fail-on", "fail-on", [](Options* o) { o->fail_on = Options().fail_on; },
-     [](const Options& o) { return quoted(severity_word(o.fail_on)); }},
+     [](const Options& o) { return quoted(rules::severity_name(o.fail_on)); }},
     {"modes-factor", "modes-factor",
      [](Options* o) { o->thresholds.modes_factor = modal::Thresholds().modes_factor; },
      [](const Options& o) { return number(o.thresholds.modes_factor); }},
