@@ -5,6 +5,7 @@
 #define TORVEX_CHECKER_CHECK_RUN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -23,6 +24,7 @@
 #include "console/including_deck.h"
 #include "console/tokens.h"
 #include "model/model_check.h"
+#include "model/model_thread.h"
 
 namespace torvex {
 
@@ -171,6 +173,34 @@ class DeckPlaces final : public model::PlaceSource {
   DeckType& deck_;
 };
 
+/// Hands the deck's lines to the model checks: on a thread of their own
+/// where the model asks for one, else at once.
+template <class DeckType>
+class ModelFeed {
+ public:
+  ModelFeed(DeckType& deck, model::ModelCheck& model)
+      : deck_(deck), model_(model), places_(deck) {
+    if (model.own_thread()) thread_.emplace(model);
+  }
+  void read(std::string_view line) {
+    if (thread_) {
+      thread_->read(line, deck_.place());
+    } else {
+      model_.read(line, places_);
+    }
+  }
+  /// Every line handed over has been read by the model.
+  void finish() {
+    if (thread_) thread_->finish();
+  }
+
+ private:
+  DeckType& deck_;
+  model::ModelCheck& model_;
+  DeckPlaces<DeckType> places_;
+  std::optional<model::ModelThread> thread_;
+};
+
 /// Hands the model checks' findings to a writer.
 template <class Writer>
 class WriterSink final : public model::FindingSink {
@@ -222,7 +252,7 @@ template <class Writer, class DeckType>
 void model_run(DeckType& deck, Writer& writer, model::ModelCheck& model) {
   deck.count_lines(true);
   model.place_each_entry(!can_read_again(deck));
-  DeckPlaces<DeckType> places(deck);
+  ModelFeed<DeckType> feed(deck, model);
   std::string_view line;
   auto include_failures = [&] {
     if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
@@ -234,9 +264,10 @@ void model_run(DeckType& deck, Writer& writer, model::ModelCheck& model) {
   };
   while (deck.next_line(&line)) {
     include_failures();
-    if (deck.line_starts_physical_line()) model.read(line, places);
+    if (deck.line_starts_physical_line()) feed.read(line);
   }
   include_failures();
+  feed.finish();
   if (deck.failed()) return;
   finish_model(deck, writer, model);
 }
@@ -297,7 +328,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
     // found a place, its keywords alone searched for.
     keywords_of_interest(state, &interest);
     filter = KeywordFilter(interest, &seen);
-    DeckPlaces<DeckType> places(deck);
+    ModelFeed<DeckType> feed(deck, *model);
     bool marked = false;
     while (deck.next_line_marked(filter.pairs(), &line, &marked)) {
       sample();
@@ -312,7 +343,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
       }
       if (deck.line_starts_physical_line()) {
         if constexpr (kReferences) references.read(line, [&] { return deck.place(); });
-        model->read(line, places);
+        feed.read(line);
       }
       if (search_changed) {
         // Fewer keywords: the places found ahead still hold every one.
@@ -320,6 +351,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
         filter = KeywordFilter(interest, &seen);
       }
     }
+    feed.finish();
   }
   while (model == nullptr && deck.next_line_with(pairs(), &line)) {
     sample();

@@ -55,6 +55,9 @@ struct Run {
   OrderedOutput& output;
   /// --format sarif: each deck's results, written as one log at the end.
   std::vector<std::string>* sarif_results;
+  /// Each deck's model checks run on a thread of their own: --jobs leaves
+  /// a processor for it.
+  bool model_thread = false;
 };
 
 void say(Run& run, std::size_t index, const std::string& message) {
@@ -124,8 +127,9 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   mass.findings_to_sink(false);
   model.observe_values(&mass);
   model.place_each_entry(false);
+  model.own_thread(run.model_thread);
   deck.count_lines(true);
-  DeckPlaces<DeckType> places(deck);
+  ModelFeed<DeckType> feed(deck, model);
   std::string_view line;
   auto include_failures = [&] {
     if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
@@ -140,9 +144,10 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   };
   while (deck.next_line(&line)) {
     include_failures();
-    if (deck.line_starts_physical_line()) model.read(line, places);
+    if (deck.line_starts_physical_line()) feed.read(line);
   }
   include_failures();
+  feed.finish();
   if (deck.failed()) {
     say(run, index,
         "cannot read '" + failed_file(deck, name) +
@@ -229,6 +234,7 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   CheckState state;
   ReferenceCheck references(profile.value_or(Profile::kFrequencyResponse));
   model::ModelCheck model(name);
+  model.own_thread(run.model_thread);
   // The modal-run checks read what the model checks hand them, for a deck
   // of a modal run.
   modal::ModalCheck modal(profile.value_or(Profile::kFrequencyResponse),
@@ -414,7 +420,11 @@ int run_command_line(int argc, char** argv) {
   std::size_t decks = options.decks.size();
   std::size_t jobs = options.jobs;
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  // Each deck checked at once takes a second thread for its model checks
+  // where the jobs asked for leave one.
+  const std::size_t wanted = jobs;
   jobs = std::min(jobs, decks);
+  const bool model_thread = wanted >= 2 * jobs;
   OrderedOutput output(1, 2, decks, jobs * kHeldBytesPerJob,
                        options.format == Format::kText && decks > 1);
   std::vector<std::string> sarif_results(options.format == Format::kSarif ? decks : 0);
@@ -435,7 +445,7 @@ int run_command_line(int argc, char** argv) {
         readers = std::make_unique<Readers>(deck_options);
         if (progress) readers->count_bytes_into(progress->bytes());
       }
-      Run run{deck_options, options.decks, output, &sarif_results};
+      Run run{deck_options, options.decks, output, &sarif_results, model_thread};
       if (progress) progress->started(i);
       // Once output has failed, what is left is not checked.
       if (output.error() == 0) statuses[i] = check_deck(run, i, *readers);

@@ -222,9 +222,7 @@ void ModelCheck::observe_values(ValueObserver* observer) {
 void ModelCheck::hand_values(const BulkLine& line) {
   for (int i = 0; i < line.count; ++i) {
     FieldValue value;
-    if (!masks_ || !quick_field(i, &value)) {
-      value = scan_field(line.fields[static_cast<std::size_t>(i)]);
-    }
+    field_value(line, i, &value);
     if (value.form != Form::kBlank) value_observer_->field(value_next_ + i, value);
   }
   value_next_ += line.capacity;
@@ -434,109 +432,12 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
          std::move(message), command.name, {}, &id, false, nullptr, at);
 }
 
-bool ModelCheck::read_plain_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-    line.remove_suffix(1);
-  const std::size_t size = line.size();
-  if (size > 80 || size == 0) return false;
-  // Columns 1 to 80 in five parts of sixteen. The parts the line fills
-  // are read where they stand; the part it ends in is read as the sixteen
-  // bytes that end the line, its masks shifted into place and blanks put
-  // after its end; the parts after it are blanks. (Copying the line into
-  // blanks first left every load waiting on the copy's stores.) A line
-  // shorter than sixteen columns is copied.
-  const char* columns = line.data();
-  std::size_t shown = size;  // columns that hold the line's bytes
-  if (size < 16) {
-    std::memcpy(plain_.data(), line.data(), size);
-    std::memset(plain_.data() + size, ' ', 16 - size);
-    columns = plain_.data();
-    shown = 16;
-  }
-  columns_at_ = columns;
-  std::uint32_t blank[5], digit[5], point[5], sign[5], exponent[5];
-  std::uint32_t special = 0;
-  for (std::size_t part = 0; part < 5; ++part) {
-    const std::size_t first = 16 * part;
-    if (first >= shown) {
-      blank[part] = 0xFFFF;
-      digit[part] = point[part] = sign[part] = exponent[part] = 0;
-      continue;
-    }
-    const std::size_t inside = std::min<std::size_t>(shown - first, 16);
-    const char* at = columns + first + inside - 16;
-    const unsigned shift = static_cast<unsigned>(16 - inside);
-    // Commas, tabs and comments are read by read_bulk_line().
-    special |=
-        (equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$')) >>
-        shift;
-    blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
-    point[part] = equal_mask_16(at, '.') >> shift;
-    sign[part] = (equal_mask_16(at, '+') | equal_mask_16(at, '-')) >> shift;
-    exponent[part] = (equal_mask_16(at, 'E') | equal_mask_16(at, 'D')) >> shift;
-    digit[part] = digit_mask_16(at) >> shift;
-  }
-  if (special != 0) return false;
-  if ((blank[0] & blank[1] & blank[2] & blank[3] & blank[4]) == 0xFFFF) {
-    // A line of blanks stands between the lines of an entry: no line.
-    line_.kind = BulkLine::Kind::kNothing;
-    masks_ = false;
-    return true;
-  }
-  const char first = columns[0];
-  bool blank_name = (blank[0] & 0xFF) == 0xFF;
-  line_.count = 0;
-  if (first == '+' || first == '*' || blank_name) {
-    line_.kind = BulkLine::Kind::kContinuation;
-    line_.name = {};
-    line_.capacity = first == '*' ? 4 : 8;
-  } else {
-    line_.kind = BulkLine::Kind::kEntry;
-    std::size_t name_size = 8;
-    while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
-    bool large = columns[name_size - 1] == '*';
-    if (large) {
-      --name_size;
-      while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
-    }
-    std::size_t start = 0;
-    while (columns[start] == ' ') ++start;
-    line_.name = {columns + start, name_size - start};
-    line_.capacity = large ? 4 : 8;
-  }
-  // Columns 73 to 80: the continuation marker.
-  line_.marked = (~blank[4] & 0xFF00) != 0;
-  masks_ = line_.capacity == 8;
-  if (masks_) {
-    // Columns 9 to 72, a bit each.
-    auto data_bits = [](const std::uint32_t* parts) {
-      std::uint64_t bits = parts[0] >> 8;
-      for (int part = 1; part < 4; ++part)
-        bits |= std::uint64_t{parts[part]} << (16 * part - 8);
-      return bits | std::uint64_t{parts[4] & 0xFF} << 56;
-    };
-    blank_bits_ = data_bits(blank);
-    digit_bits_ = data_bits(digit);
-    point_bits_ = data_bits(point);
-    sign_bits_ = data_bits(sign);
-    exponent_bits_ = data_bits(exponent);
-  }
-  const std::size_t width = line_.capacity == 4 ? 16 : 8;
-  const std::size_t end = std::min<std::size_t>(size, 72);
-  const std::size_t data = end > 8 ? end - 8 : 0;
-  line_.count = static_cast<int>((data + width - 1) / width);
-  for (int i = 0; i < line_.count; ++i) {
-    const std::size_t at = 8 + width * static_cast<std::size_t>(i);
-    line_.fields[static_cast<std::size_t>(i)] = {columns + at, std::min(width, end - at)};
-  }
-  return true;
-}
-
 // Inlined where it is called: it runs for every field of a plain line.
-[[gnu::always_inline]] inline bool ModelCheck::quick_field(int i,
-                                                           FieldValue* value) const {
+[[gnu::always_inline]] inline bool ModelCheck::quick_field(const PlainShape& shape,
+                                                           const char* columns, int i,
+                                                           FieldValue* value) {
   const unsigned shift = 8 * static_cast<unsigned>(i);
-  const unsigned filled = ~static_cast<unsigned>(blank_bits_ >> shift) & 0xFF;
+  const unsigned filled = ~static_cast<unsigned>(shape.blank_bits >> shift) & 0xFF;
   if (filled == 0) {
     *value = {};
     return true;
@@ -544,17 +445,17 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   const unsigned first = static_cast<unsigned>(__builtin_ctz(filled));
   const unsigned run = filled >> first;
   if ((run & (run + 1)) != 0) return false;  // blanks inside
-  const unsigned digits = static_cast<unsigned>(digit_bits_ >> shift) & filled;
-  const unsigned points = static_cast<unsigned>(point_bits_ >> shift) & filled;
-  const unsigned signs = static_cast<unsigned>(sign_bits_ >> shift) & filled;
+  const unsigned digits = static_cast<unsigned>(shape.digit_bits >> shift) & filled;
+  const unsigned points = static_cast<unsigned>(shape.point_bits >> shift) & filled;
+  const unsigned signs = static_cast<unsigned>(shape.sign_bits >> shift) & filled;
   const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
-  const char* text = columns_at_ + 8 + shift + first;
+  const char* text = columns + 8 + shift + first;
   // Digits, at most one point, and a sign only in front.
   if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 ||
       digits == 0 || (points & (points - 1)) != 0) {
     // A real with an exponent: E or D and an optional sign (1.5E+3,
     // 2D-4, 1E3), or a sign alone after a point (1.5-3).
-    const unsigned letters = static_cast<unsigned>(exponent_bits_ >> shift) & filled;
+    const unsigned letters = static_cast<unsigned>(shape.exponent_bits >> shift) & filled;
     const unsigned inner_signs = signs & ~(1u << first);
     const unsigned marker = letters != 0 ? letters : inner_signs;
     if (marker == 0 || (marker & (marker - 1)) != 0 ||
@@ -603,9 +504,185 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   return true;
 }
 
+bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
+                                  bool with_fields) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  const std::size_t size = line.size();
+  shape->plain = false;
+  if (size > 80 || size == 0) return false;
+  // Columns 1 to 80 in five parts of sixteen. The parts the line fills
+  // are read where they stand; the part it ends in is read as the sixteen
+  // bytes that end the line, its masks shifted into place and blanks put
+  // after its end; the parts after it are blanks. (Copying the line into
+  // blanks first left every load waiting on the copy's stores.) A line
+  // shorter than sixteen columns is copied.
+  std::array<char, 16> short_line;
+  const char* columns = line.data();
+  std::size_t shown = size;  // columns that hold the line's bytes
+  if (size < 16) {
+    std::memcpy(short_line.data(), line.data(), size);
+    std::memset(short_line.data() + size, ' ', 16 - size);
+    columns = short_line.data();
+    shown = 16;
+  }
+  std::uint32_t blank[5], digit[5], point[5], sign[5], exponent[5];
+  std::uint32_t special = 0;
+  for (std::size_t part = 0; part < 5; ++part) {
+    const std::size_t first = 16 * part;
+    if (first >= shown) {
+      blank[part] = 0xFFFF;
+      digit[part] = point[part] = sign[part] = exponent[part] = 0;
+      continue;
+    }
+    const std::size_t inside = std::min<std::size_t>(shown - first, 16);
+    const char* at = columns + first + inside - 16;
+    const unsigned shift = static_cast<unsigned>(16 - inside);
+    // Commas, tabs and comments are read by read_bulk_line().
+    special |=
+        (equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$')) >>
+        shift;
+    blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
+    point[part] = equal_mask_16(at, '.') >> shift;
+    sign[part] = (equal_mask_16(at, '+') | equal_mask_16(at, '-')) >> shift;
+    exponent[part] = (equal_mask_16(at, 'E') | equal_mask_16(at, 'D')) >> shift;
+    digit[part] = digit_mask_16(at) >> shift;
+  }
+  if (special != 0) return false;
+  shape->plain = true;
+  shape->size = static_cast<std::uint8_t>(size);
+  if ((blank[0] & blank[1] & blank[2] & blank[3] & blank[4]) == 0xFFFF) {
+    // A line of blanks stands between the lines of an entry: no line.
+    shape->kind = BulkLine::Kind::kNothing;
+    return true;
+  }
+  const char first = columns[0];
+  const bool blank_name = (blank[0] & 0xFF) == 0xFF;
+  shape->name_start = shape->name_size = 0;
+  bool large = first == '*';
+  if (first == '+' || first == '*' || blank_name) {
+    shape->kind = BulkLine::Kind::kContinuation;
+  } else {
+    shape->kind = BulkLine::Kind::kEntry;
+    std::size_t name_size = 8;
+    while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
+    large = columns[name_size - 1] == '*';
+    if (large) {
+      --name_size;
+      while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
+    }
+    std::size_t start = 0;
+    while (columns[start] == ' ') ++start;
+    shape->name_start = static_cast<std::uint8_t>(start);
+    shape->name_size = static_cast<std::uint8_t>(name_size - start);
+  }
+  shape->large = large;
+  // Columns 73 to 80: the continuation marker.
+  shape->marked = (~blank[4] & 0xFF00) != 0;
+  if (!large) {
+    // Columns 9 to 72, a bit each.
+    auto data_bits = [](const std::uint32_t* parts) {
+      std::uint64_t bits = parts[0] >> 8;
+      for (int part = 1; part < 4; ++part)
+        bits |= std::uint64_t{parts[part]} << (16 * part - 8);
+      return bits | std::uint64_t{parts[4] & 0xFF} << 56;
+    };
+    shape->blank_bits = data_bits(blank);
+    shape->digit_bits = data_bits(digit);
+    shape->point_bits = data_bits(point);
+    shape->sign_bits = data_bits(sign);
+    shape->exponent_bits = data_bits(exponent);
+  }
+  shape->quick = 0;
+  shape->with_fields = with_fields && !large;
+  if (shape->with_fields) {
+    const std::size_t end = std::min<std::size_t>(size, 72);
+    const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
+    for (int i = 0; i < count; ++i) {
+      FieldValue value;
+      if (!quick_field(*shape, columns, i, &value)) continue;
+      QuickField& field = shape->fields[static_cast<std::size_t>(i)];
+      field.integer = value.integer;
+      field.form = value.form;
+      field.start = static_cast<std::uint8_t>(value.text.data() - columns);
+      field.size = static_cast<std::uint8_t>(value.text.size());
+      shape->quick |= static_cast<std::uint8_t>(1u << i);
+    }
+  }
+  return true;
+}
+
+bool ModelCheck::read_plain_line(std::string_view line) {
+  PlainShape computed;
+  const PlainShape* shape = ahead_;
+  if (shape == nullptr) {
+    if (!shape_plain_line(line, &computed)) return false;
+    shape = &computed;
+  } else if (!shape->plain) {
+    return false;
+  }
+  if (shape->kind == BulkLine::Kind::kNothing) {
+    line_.kind = BulkLine::Kind::kNothing;
+    masks_ = false;
+    return true;
+  }
+  const std::size_t size = shape->size;
+  const char* columns = line.data();
+  if (size < 16) {
+    std::memcpy(plain_.data(), line.data(), size);
+    std::memset(plain_.data() + size, ' ', 16 - size);
+    columns = plain_.data();
+  }
+  columns_at_ = columns;
+  line_.count = 0;
+  line_.kind = shape->kind;
+  line_.name = {columns + shape->name_start, shape->name_size};
+  line_.capacity = shape->large ? 4 : 8;
+  line_.marked = shape->marked;
+  // Fields read ahead need no masks here.
+  fields_ahead_ = shape->with_fields ? shape : nullptr;
+  masks_ = !shape->large && fields_ahead_ == nullptr;
+  if (masks_) {
+    shape_.blank_bits = shape->blank_bits;
+    shape_.digit_bits = shape->digit_bits;
+    shape_.point_bits = shape->point_bits;
+    shape_.sign_bits = shape->sign_bits;
+    shape_.exponent_bits = shape->exponent_bits;
+  }
+  const std::size_t width = line_.capacity == 4 ? 16 : 8;
+  const std::size_t end = std::min<std::size_t>(size, 72);
+  const std::size_t data = end > 8 ? end - 8 : 0;
+  line_.count = static_cast<int>((data + width - 1) / width);
+  for (int i = 0; i < line_.count; ++i) {
+    const std::size_t at = 8 + width * static_cast<std::size_t>(i);
+    line_.fields[static_cast<std::size_t>(i)] = {columns + at, std::min(width, end - at)};
+  }
+  return true;
+}
+
+// The value of data field i of the line at hand: read ahead with its
+// shape, from its masks, or scanned.
+[[gnu::always_inline]] inline void ModelCheck::field_value(const BulkLine& line, int i,
+                                                           FieldValue* value) const {
+  const auto index = static_cast<std::size_t>(i);
+  if (fields_ahead_ != nullptr) {
+    if (fields_ahead_->quick >> i & 1) {
+      const QuickField& field = fields_ahead_->fields[index];
+      value->text = {columns_at_ + field.start, field.size};
+      value->form = field.form;
+      value->integer = field.integer;
+      return;
+    }
+  } else if (masks_ && quick_field(shape_, columns_at_, i, value)) {
+    return;
+  }
+  *value = scan_field(line.fields[index]);
+}
+
 void ModelCheck::read_bulk(std::string_view line) {
   current_line_ = line;
   masks_ = false;
+  fields_ahead_ = nullptr;
   if (!read_columns_ || !read_plain_line(line)) {
     read_bulk_line(line, columns_, &line_);
     // A free-field line that starts with blanks and with no entry's name
@@ -759,9 +836,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
   const int count = entry_.layout->checked ? line.count : std::min(line.count, 1);
   for (int i = 0; i < count; ++i) {
     FieldValue value;
-    if (!masks_ || !quick_field(i, &value)) {
-      value = scan_field(line.fields[static_cast<std::size_t>(i)]);
-    }
+    field_value(line, i, &value);
     field(entry_.next_field + i, value);
   }
   entry_.next_field += line.capacity;

@@ -48,6 +48,34 @@ class PlaceSource {
   ~PlaceSource() = default;
 };
 
+/// What the columns of a line hold, where it is a plain small- or
+/// large-field line (no tabs, commas or comments; at most 80 columns):
+/// its kind, its name's columns and, in small field, columns 9 to 72 a
+/// bit each. Read apart from the checks, by the thread that reads the
+/// deck, where the checks run on a thread of their own.
+/// A data field read from a plain line's masks: its columns and value.
+struct QuickField {
+  std::int64_t integer = 0;
+  Form form = Form::kBlank;
+  std::uint8_t start = 0, size = 0;  // columns, from column 1
+};
+
+struct PlainShape {
+  bool plain = false;  // false: the line is read by read_bulk_line()
+  BulkLine::Kind kind = BulkLine::Kind::kNothing;
+  bool large = false;
+  bool marked = false;
+  std::uint8_t size = 0;  // without the line end
+  std::uint8_t name_start = 0, name_size = 0;
+  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
+                exponent_bits = 0;
+  // With its fields read too (small field): bit i where data field i was
+  // read from the masks into fields[i], clear where it must be scanned.
+  bool with_fields = false;
+  std::uint8_t quick = 0;
+  std::array<QuickField, 8> fields;
+};
+
 class ModelCheck {
  public:
   /// Findings kept from the first reading; past this many the deck is
@@ -88,6 +116,24 @@ class ModelCheck {
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
   void read(std::string_view line, PlaceSource& at);
+  /// read(), with the line's columns read already (shape_plain_line()).
+  void read(std::string_view line, PlaceSource& at, const PlainShape& shape) {
+    ahead_ = &shape;
+    read(line, at);
+    ahead_ = nullptr;
+  }
+  /// Reads the columns of a plain line into *shape, with the values of
+  /// its small-field data fields where with_fields; false (and
+  /// shape->plain false) for any other line.
+  static bool shape_plain_line(std::string_view line, PlainShape* shape,
+                               bool with_fields = false);
+  /// Whether read() is handed lines with their columns read
+  /// (read_columns(); the model checks' own thread reads them ahead).
+  bool reads_columns() const { return read_columns_; }
+  /// Whether the deck's reader hands the lines to a thread of the model
+  /// checks' own (check_run.h), when a processor is free for it.
+  void own_thread(bool on) { own_thread_ = on; }
+  bool own_thread() const { return own_thread_; }
 
   /// The first reading has ended: works out what the IDs tell. read_whole
   /// is false when an included file could not be read, named by
@@ -164,10 +210,13 @@ class ModelCheck {
   // The common line, small field without tabs, commas or comments, read
   // from its columns; false for any other, read by read_bulk_line().
   bool read_plain_line(std::string_view line);
-  // The value of data field i (0 to 7) of the plain line at hand, from
-  // its masks: integers and reals of digits and one point; false for any
-  // other form, which scan_field() reads.
-  bool quick_field(int i, FieldValue* value) const;
+  // The value of data field i (0 to 7) of a plain small-field line whose
+  // column 1 is at columns, from its masks: integers and reals of digits
+  // and one point; false for any other form, which scan_field() reads.
+  static bool quick_field(const PlainShape& shape, const char* columns, int i,
+                          FieldValue* value);
+  // The value of data field i of the line at hand, however it is read.
+  void field_value(const BulkLine& line, int i, FieldValue* value) const;
   void entry_line(const BulkLine& line);
   bool skip_include_statement(std::string_view line);
   void start_entry(const BulkLine& line);
@@ -219,6 +268,9 @@ class ModelCheck {
   bool look_up_set_ids_ = false;
   bool place_each_entry_ = false;
   bool read_columns_ = true;
+  bool own_thread_ = false;
+  // The shape of the line at hand, read ahead; null: read here.
+  const PlainShape* ahead_ = nullptr;
   // A finding at an entry's first line, whose place only the second
   // reading asks for.
   bool wants_places_ = false;
@@ -293,8 +345,9 @@ class ModelCheck {
   // digits, points, signs and the exponent letters E and D; masks_ is
   // false for any other line.
   bool masks_ = false;
-  std::uint64_t blank_bits_ = 0, digit_bits_ = 0, point_bits_ = 0, sign_bits_ = 0,
-                exponent_bits_ = 0;
+  PlainShape shape_;
+  // The shape read ahead with its fields' values, for the line at hand.
+  const PlainShape* fields_ahead_ = nullptr;
 
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.

@@ -617,12 +617,16 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
   ASSERT_TRUE(expected.uncounted.empty()) << expected.uncounted.front().what;
   EXPECT_NEAR(expected.mass, 6 * 8 * .15 + 3 * (2 * 8 * .12 + .1) + 100, 1e-12);
   testing::TempDeck file(deck);
-  for (bool columns : {false, true}) {
+  // Read plainly, from the columns, and from the columns on the model's
+  // own thread.
+  for (int way = 0; way < 3; ++way) {
+    const bool columns = way >= 1;
     Deck reader;
     std::string reason;
     ASSERT_TRUE(reader.open(file.path(), &reason)) << reason;
     model::ModelCheck model(file.path());
     model.read_columns(columns);
+    model.own_thread(way == 2);
     MassCheck mass(true, kDefaultWarnRatio);
     model.observe_values(&mass);
     std::string report;
@@ -632,11 +636,11 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
       model_run(reader, writer, model);
     }
     const MassProperties& p = mass.properties();
-    EXPECT_EQ(p.mass, expected.mass) << columns;
-    EXPECT_EQ(p.centre, expected.centre) << columns;
-    EXPECT_EQ(p.inertia, expected.inertia) << columns;
+    EXPECT_EQ(p.mass, expected.mass) << way;
+    EXPECT_EQ(p.centre, expected.centre) << way;
+    EXPECT_EQ(p.inertia, expected.inertia) << way;
     EXPECT_EQ(p.wtmass, .5);
-    EXPECT_TRUE(p.uncounted.empty()) << columns;
+    EXPECT_TRUE(p.uncounted.empty()) << way;
     // The point mass is 100 against 5.3: an error, among the model's
     // findings, at the line of its CONM2.
     EXPECT_NE(report.find(":20: error: the point mass (CONM2 99"), std::string::npos)

@@ -391,35 +391,44 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   return deck;
 }
 
-TEST(ModelReading, ColumnsAndPlainReadingFindTheSame) {
+// The plain reading, the reading from the columns, and the reading from
+// the columns on the model's own thread (columns and fields read ahead by
+// the deck's thread, lines handed over in blocks: the last seed's deck
+// fills many) find the same, at the same lines.
+TEST(ModelReading, ColumnsThreadAndPlainReadingFindTheSame) {
+  const char* const kWays[] = {"plain", "columns", "own thread"};
   for (unsigned seed = 1; seed <= 12; ++seed) {
-    std::string bytes = hard_deck(seed, 3000);
+    std::string bytes = hard_deck(seed, seed == 12 ? 40000 : 3000);
     testing::TempDeck file(bytes);
-    std::vector<std::string> found[2];
-    for (int columns = 0; columns < 2; ++columns) {
+    std::vector<std::string> found[3];
+    for (int way = 0; way < 3; ++way) {
       Deck deck;
       std::string reason;
       ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
       ModelCheck model(file.path());
       model.look_up_set_ids(true);
-      model.read_columns(columns == 1);
+      model.read_columns(way >= 1);
+      model.own_thread(way == 2);
       Recorder recorder;
       model.observe(&recorder);
       Collector collector;
       model_run(deck, collector, model);
-      found[columns] = collector.lines;
-      for (std::string& entry : recorder.seen) found[columns].push_back(entry);
+      found[way] = collector.lines;
+      for (std::string& entry : recorder.seen) found[way].push_back(entry);
     }
     EXPECT_GT(found[0].size(), 10u) << "seed " << seed;
-    std::size_t same = 0;
-    while (same < found[0].size() && same < found[1].size() &&
-           found[0][same] == found[1][same]) {
-      ++same;
-    }
-    if (same < found[0].size() || same < found[1].size()) {
-      FAIL() << "seed " << seed
-             << "\nplain:   " << (same < found[0].size() ? found[0][same] : "(none)")
-             << "\ncolumns: " << (same < found[1].size() ? found[1][same] : "(none)");
+    for (int way = 1; way < 3; ++way) {
+      std::size_t same = 0;
+      while (same < found[0].size() && same < found[way].size() &&
+             found[0][same] == found[way][same]) {
+        ++same;
+      }
+      if (same < found[0].size() || same < found[way].size()) {
+        ADD_FAILURE() << "seed " << seed << "\nplain: "
+                      << (same < found[0].size() ? found[0][same] : "(none)") << "\n"
+                      << kWays[way] << ": "
+                      << (same < found[way].size() ? found[way][same] : "(none)");
+      }
     }
   }
 }

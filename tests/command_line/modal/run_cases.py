@@ -40,8 +40,17 @@ def main():
                 with open(os.path.join(folder, name), "w", encoding="utf-8",
                           newline="") as deck:
                     deck.writelines(lines)
-            run = subprocess.run(program + ["-f", "json"] + case["options"] + ["deck.nas"],
+            # Checked on one thread, and with the model checks on a thread
+            # of their own: the same output.
+            run = subprocess.run(program + ["-f", "json", "-j2"] + case["options"] +
+                                 ["deck.nas"],
                                  cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+            alone = subprocess.run(program + ["-f", "json", "-j1"] + case["options"] +
+                                   ["deck.nas"],
+                                   cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+        if (alone.stdout, alone.returncode) != (run.stdout, run.returncode):
+            failed += 1
+            print(f"case {case['name']}: -j1 and -j2 differ")
         found, errors_or_warnings, summary = [], False, {}
         for line in run.stdout.decode("utf-8", "replace").splitlines():
             finding = json.loads(line)

@@ -1,0 +1,117 @@
+#include "model/model_thread.h"
+
+#include <cstring>
+#include <utility>
+
+namespace torvex::model {
+namespace {
+
+// The place of the line the model's thread reads, for its findings.
+class LinePlace final : public PlaceSource {
+ public:
+  Place place() override { return at; }
+  Place at;
+};
+
+}  // namespace
+
+ModelThread::ModelThread(ModelCheck& model)
+    : model_(model), shape_ahead_(model.reads_columns()) {
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    auto block = std::make_unique<Block>();
+    block->text.resize(kTextBytes);
+    block->lines.reserve(kLines);
+    free_.push_back(std::move(block));
+  }
+  filling_ = std::move(free_.back());
+  free_.pop_back();
+  thread_ = std::thread([this] { run(); });
+}
+
+ModelThread::~ModelThread() {
+  if (finished_) return;
+  try {
+    finish();
+  } catch (...) {
+    // Failures are told by finish(); a run given up on has no use for them.
+  }
+}
+
+void ModelThread::read(std::string_view line, const Place& place) {
+  // A physical line is cut at 199 bytes; a longer one is still taken whole.
+  if (filling_->lines.size() == kLines || kTextBytes - filling_->used < line.size()) {
+    hand_over();
+  }
+  Block& block = *filling_;
+  if (block.text.size() - block.used < line.size())
+    block.text.resize(block.used + line.size());
+  Line& at = block.lines.emplace_back();
+  at.offset = static_cast<std::uint32_t>(block.used);
+  at.size = static_cast<std::uint32_t>(line.size());
+  at.place = place;
+  if (!line.empty())
+    std::memcpy(block.text.data() + block.used, line.data(), line.size());
+  block.used += line.size();
+  if (shape_ahead_) ModelCheck::shape_plain_line(line, &at.shape, true);
+}
+
+void ModelThread::hand_over() {
+  std::unique_lock lock(mutex_);
+  full_.push_back(std::move(filling_));
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return !free_.empty(); });
+  filling_ = std::move(free_.back());
+  free_.pop_back();
+}
+
+void ModelThread::finish() {
+  if (finished_) return;
+  finished_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    full_.push_back(std::move(filling_));
+    ended_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void ModelThread::run() {
+  LinePlace places;
+  bool failed = false;
+  for (;;) {
+    std::unique_ptr<Block> block;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !full_.empty() || ended_; });
+      if (full_.empty()) return;
+      block = std::move(full_.front());
+      full_.pop_front();
+    }
+    if (!failed) {
+      try {
+        for (const Line& line : block->lines) {
+          places.at = line.place;
+          const std::string_view text(block->text.data() + line.offset, line.size);
+          if (shape_ahead_) {
+            model_.read(text, places, line.shape);
+          } else {
+            model_.read(text, places);
+          }
+        }
+      } catch (...) {
+        // The deck's thread goes on handing blocks over: they are let go.
+        failed = true;
+        failure_ = std::current_exception();
+      }
+    }
+    block->lines.clear();
+    block->used = 0;
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(block));
+    changed_.notify_all();
+  }
+}
+
+}  // namespace torvex::model

@@ -1,0 +1,78 @@
+// The model checks on a thread of their own. The thread that reads the
+// deck (and runs the report and the reference checks) copies each line,
+// with its place, into blocks of lines, and reads the columns of each
+// plain line there; the model's thread takes the blocks in order and runs
+// everything else: the entries, their fields, the IDs and the observers.
+// The model sees the lines in deck order, as it would on one thread, so
+// its findings are the same.
+#ifndef TORVEX_MODEL_MODEL_THREAD_H_
+#define TORVEX_MODEL_MODEL_THREAD_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/place.h"
+#include "model/model_check.h"
+
+namespace torvex::model {
+
+class ModelThread {
+ public:
+  /// Starts the thread; model is read only by it until finish().
+  explicit ModelThread(ModelCheck& model);
+  /// finish(), where it was not called.
+  ~ModelThread();
+  ModelThread(const ModelThread&) = delete;
+  ModelThread& operator=(const ModelThread&) = delete;
+
+  /// Hands the next line (the start of a physical line) and its place;
+  /// place.file must stay valid until finish().
+  void read(std::string_view line, const Place& place);
+  /// Hands the lines not yet handed, waits until the model has read them
+  /// all and ends the thread. What the model's thread threw is thrown
+  /// here.
+  void finish();
+
+ private:
+  struct Line {
+    std::uint32_t offset;  // into the block's text
+    std::uint32_t size;
+    Place place;
+    PlainShape shape;
+  };
+  struct Block {
+    std::vector<char> text;
+    std::size_t used = 0;
+    std::vector<Line> lines;
+  };
+  static constexpr std::size_t kTextBytes = std::size_t{1} << 18;
+  static constexpr std::size_t kLines = 4096;
+  static constexpr std::size_t kBlocks = 4;
+
+  void hand_over();
+  void run();
+
+  ModelCheck& model_;
+  const bool shape_ahead_;
+  std::unique_ptr<Block> filling_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Block>> full_;   // to be read, in deck order
+  std::vector<std::unique_ptr<Block>> free_;  // read, to be filled again
+  bool ended_ = false;
+  bool finished_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace torvex::model
+
+#endif  // TORVEX_MODEL_MODEL_THREAD_H_
