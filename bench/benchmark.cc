@@ -251,8 +251,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: torvex_benchmark TORVEX DIR [--sizes 128M,512M,1G] "
-                 "[--repeat N] [--only NAME] [--huge] [--elements] [--scattered] "
-                 "[--cache read-back|written]\n");
+                 "[--repeat N] [--only NAME] [--rows LABEL] [--huge] [--elements] "
+                 "[--scattered] [--cache read-back|written] [--options OPTION,...]\n");
     return 2;
   }
   std::string torvex = argv[1];
@@ -260,6 +260,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint64_t> sizes = {128ull << 20, 512ull << 20, 1ull << 30};
   int repeat = 5;
   std::string only;
+  std::string rows_only;                  // a row's label: model, text, ...
+  std::vector<std::string> more_options;  // added to every row's run
   bool huge = false;
   bool elements = false;
   bool scattered = false;
@@ -278,6 +280,15 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--only" && i + 1 < argc) {
       only = argv[++i];
+    } else if (arg == "--rows" && i + 1 < argc) {
+      rows_only = argv[++i];
+    } else if (arg == "--options" && i + 1 < argc) {
+      std::string list = argv[++i];
+      for (std::size_t at = 0; at <= list.size();) {
+        std::size_t comma = std::min(list.find(',', at), list.size());
+        more_options.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
     } else if (arg == "--huge") {
       huge = true;
     } else if (arg == "--elements") {
@@ -363,6 +374,7 @@ int main(int argc, char** argv) {
     const DeckShape& shape = row.shape;
     std::string name = torvex::bench::name_of(shape);
     if (!only.empty() && name != only) continue;
+    if (!rows_only.empty() && row.label != rows_only) continue;
     std::string deck = ensure_deck(dir, shape);
     std::string answers = dir + "/" + name + ".answers";
     if (std::FILE* f = std::fopen(answers.c_str(), "w")) {
@@ -382,6 +394,7 @@ int main(int argc, char** argv) {
       name += " " + row.label;
     } else if (!row.label.empty()) {
       command.insert(command.end(), row.options.begin(), row.options.end());
+      command.insert(command.end(), more_options.begin(), more_options.end());
       command.push_back(deck);
       input = "/dev/null";
       name += " " + row.label;

@@ -98,10 +98,11 @@ std::string findings_of(const std::string& path, torvex::Profile profile,
 
 // The check run with the reference and model checks, in a format; or,
 // with model_alone, the model checks alone, reading plain lines from
-// their columns or not.
+// their columns or not; on the model's own thread or not.
 template <class Writer>
 std::string with_model_of(const std::string& path, torvex::Profile profile,
-                          bool model_alone = false, bool columns = true) {
+                          bool model_alone = false, bool columns = true,
+                          bool own_thread = false) {
   std::string reason;
   if (!deck.open(path, &reason)) __builtin_trap();
   torvex::CheckState state;
@@ -112,6 +113,7 @@ std::string with_model_of(const std::string& path, torvex::Profile profile,
     torvex::ReferenceCheck references(profile);
     torvex::model::ModelCheck model(kDeckName);
     model.read_columns(columns);
+    model.own_thread(own_thread);
     // The modal-run checks read what the model checks hand them.
     torvex::modal::ModalCheck modal(profile, torvex::modal::Thresholds{});
     if (!model_alone) model.observe(&modal);
@@ -212,6 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string model_json = with_model_of<torvex::JsonWriter>(path, profile);
     if (errors_and_warnings_of_json(model_json) != lines_of(model_gcc)) __builtin_trap();
     if (!model_gcc.starts_with(checked)) __builtin_trap();
+    // The model checks on a thread of their own write the same.
+    if (with_model_of<torvex::JsonWriter>(path, profile, false, true, true) != model_json)
+      __builtin_trap();
   }
   // The model checks alone: plain lines read from their columns or by
   // the plain reading give the same findings.
@@ -220,6 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string plain = with_model_of<torvex::JsonWriter>(
       path, torvex::Profile::kFrequencyResponse, true, false);
   if (columns != plain) __builtin_trap();
+  std::string threaded = with_model_of<torvex::JsonWriter>(
+      path, torvex::Profile::kFrequencyResponse, true, true, true);
+  if (threaded != plain) __builtin_trap();
   errors_and_warnings_of_json(columns);
   torvex::set_scan_level(torvex::best_scan_level());
   return 0;
