@@ -309,7 +309,7 @@ void Server::did_open(const json& params) {
 
 void Server::did_change(const json& params) {
   const std::string path = document_path(params);
-  std::string* text = files_.text(path);
+  HeldText* text = files_.text(path);
   if (text == nullptr) {
     log(kLogWarning, "a change to a document not open: " + path);
     return;
@@ -324,7 +324,7 @@ void Server::did_change(const json& params) {
       apply_edit(text, position(range.at("start")), position(range.at("end")),
                  change.at("text").get<std::string>());
     } else {
-      *text = change.at("text").get<std::string>();
+      text->assign(change.at("text").get<std::string>());
     }
   }
   files_.text_changed(path);
@@ -430,9 +430,8 @@ FieldIndex* Server::index_of(const std::string& file) {
 
 json Server::range_of(const FieldIndex& index, std::uint32_t file, std::int64_t line,
                       std::uint32_t begin, std::uint32_t end) {
-  const std::string* text = files_.held(index.files()[file]);
-  const std::string_view content =
-      text == nullptr ? std::string_view() : line_of(*text, line);
+  const std::optional<std::string_view> text = files_.held(index.files()[file]);
+  const std::string_view content = text ? line_of(*text, line) : std::string_view();
   auto units = [&](std::uint32_t byte) {
     return utf16_length(content.substr(0, std::min<std::size_t>(byte, content.size())));
   };
@@ -450,8 +449,8 @@ bool Server::field_at(const json& params, FieldAt* at) {
   if (at->file < 0) return false;
   at->entry = at->index->entry_at(static_cast<std::uint32_t>(at->file), line);
   if (at->entry < 0) return false;
-  const std::string* text = files_.held(path);
-  if (text == nullptr) return false;
+  const std::optional<std::string_view> text = files_.held(path);
+  if (!text) return false;
   const std::string_view content = line_of(*text, line);
   const std::size_t byte = offset_of(content, Position{0, character});
   const std::vector<ReadField> fields = at->index->fields_of(at->entry, *text);
@@ -652,8 +651,8 @@ json Server::document_symbols(const json& params) {
   FieldIndex* index = index_of(path);
   const int file = index->file_index(path);
   json symbols = json::array();
-  const std::string* held = files_.held(path);
-  if (file < 0 || held == nullptr) return symbols;
+  const std::optional<std::string_view> held = files_.held(path);
+  if (file < 0 || !held) return symbols;
   const LineTable lines(*held);
   auto range = [&](std::int64_t first, std::int64_t last) {
     return json{{"start", {{"line", first}, {"character", 0}}},
