@@ -85,7 +85,35 @@ void read_line_fields(std::string_view line, std::int64_t line_number, int* next
   *next_number += bulk.capacity;
 }
 
+// Whether a field holds the word THRU.
+bool is_thru(std::string_view text) {
+  return text.size() == 4 && (text[0] | 0x20) == 't' && (text[1] | 0x20) == 'h' &&
+         (text[2] | 0x20) == 'r' && (text[3] | 0x20) == 'u';
+}
+
+// Marks a record that became part of a range.
+constexpr std::uint32_t kDropped = 0xFFFFFFFF;
+
+// Places are sorted into the order read.
+void sort_read_order(std::vector<FieldPlace>* places) {
+  std::sort(places->begin(), places->end(), [](const FieldPlace& a, const FieldPlace& b) {
+    if (a.entry != b.entry) return a.entry < b.entry;
+    if (a.line != b.line) return a.line < b.line;
+    return a.begin < b.begin;
+  });
+}
+
 }  // namespace
+
+int range_start(std::string_view name, int number) {
+  const model::EntryTable& table = model::EntryTable::get();
+  const int row = table.find(name);
+  if (row < 0) return 0;
+  const model::FieldSpec* layout = table.entry(row).field(number);
+  if (layout == nullptr) return 0;
+  if (layout->thru_from > 0 && layout->thru_from < number) return layout->thru_from;
+  return layout->thru_allowed && number > 1 ? number - 1 : 0;
+}
 
 std::string_view line_of(std::string_view text, std::int64_t line) {
   std::size_t start = 0;
@@ -154,6 +182,18 @@ void FieldIndex::build(const std::string& top, const IncludeSearch& search,
   // The bulk entry being read: its index and the next field number.
   int open_entry = -1;
   int next_number = 0;
+  // Its fields that hold an ID, with where their records went, and the
+  // one of them that a THRU read makes the first of a range (-1 none).
+  struct OpenIdField {
+    int number = 0;
+    std::int64_t id = 0;
+    bool defines = false;
+    std::size_t at = 0, count = 0;  // records in definitions_ or lookups_
+  };
+  std::vector<OpenIdField> open_ids;
+  int thru_of = -1, thru_number = 0;
+  FieldPlace thru_place;
+  bool any_dropped = false;
   std::uint32_t open_file = 0;
   std::string_view line;
   while (deck.next_line(&line)) {
@@ -254,6 +294,8 @@ void FieldIndex::build(const std::string& top, const IncludeSearch& search,
       by_file_[file].push_back(static_cast<std::uint32_t>(open_entry));
       entries_.push_back(std::move(entry));
       next_number = 0;
+      open_ids.clear();
+      thru_of = -1;
     }
     if (table.find(entries_[static_cast<std::size_t>(open_entry)].name) < 0) {
       next_number += bulk.capacity;
@@ -261,21 +303,102 @@ void FieldIndex::build(const std::string& top, const IncludeSearch& search,
     }
     read_line_fields(line, line_number, &next_number, &fields);
     for (const ReadField& field : fields) {
+      FieldPlace place{file, field.line, field.begin, field.end,
+                       static_cast<std::uint32_t>(open_entry)};
+      if (thru_of >= 0 && field.number > thru_number) {
+        // The field after a THRU: the range's last ID, or no range.
+        const OpenIdField start = open_ids[static_cast<std::size_t>(thru_of)];
+        thru_of = -1;
+        const std::optional<std::int64_t> last =
+            field.number == thru_number + 1 ? integer_field(field.text) : std::nullopt;
+        if (last && *last >= start.id) {
+          // The first ID's records become the range's.
+          std::vector<IdField>& points = start.defines ? definitions_ : lookups_;
+          Ranges& ranges = start.defines ? defined_ranges_ : looked_up_ranges_;
+          for (std::size_t i = start.at; i < start.at + start.count; ++i) {
+            IdField& first = points[i];
+            RangeField range;
+            range.first = start.id;
+            range.last = *last;
+            range.entry = first.entry;
+            range.first_line = first.line;
+            range.first_begin = first.begin;
+            range.first_end = first.end;
+            range.thru_line = static_cast<std::uint32_t>(thru_place.line);
+            range.thru_begin = static_cast<std::uint16_t>(thru_place.begin);
+            range.thru_end = static_cast<std::uint16_t>(thru_place.end);
+            range.last_line = static_cast<std::uint32_t>(field.line);
+            range.last_begin = static_cast<std::uint16_t>(field.begin);
+            range.last_end = static_cast<std::uint16_t>(field.end);
+            range.space = first.space;
+            ranges.list.push_back(range);
+            first.entry = kDropped;
+          }
+          any_dropped = true;
+          continue;
+        }
+      }
+      if (is_thru(field.text)) {
+        const int from = range_start(entries_[static_cast<std::size_t>(open_entry)].name,
+                                     field.number);
+        for (std::size_t i = open_ids.size(); from > 0 && i-- > 0;) {
+          if (open_ids[i].number != from) continue;
+          thru_of = static_cast<int>(i);
+          thru_number = field.number;
+          thru_place = place;
+          break;
+        }
+        continue;
+      }
       const FieldRole what = role(open_entry, field.number);
       if (what.kind == FieldRole::kNone) continue;
       const std::optional<std::int64_t> id = integer_field(field.text);
       if (!id || *id <= 0) continue;
-      FieldPlace place{file, field.line, field.begin, field.end,
-                       static_cast<std::uint32_t>(open_entry)};
-      for (int space : what.spaces) {
-        add(what.kind == FieldRole::kDefines ? &definitions_ : &lookups_, space, *id,
-            place);
-      }
+      std::vector<IdField>* target =
+          what.kind == FieldRole::kDefines ? &definitions_ : &lookups_;
+      open_ids.push_back({field.number, *id, what.kind == FieldRole::kDefines,
+                          target->size(), what.spaces.size()});
+      for (int space : what.spaces) add(target, space, *id, place);
     }
+  }
+  if (any_dropped) {
+    auto dropped = [](const IdField& field) { return field.entry == kDropped; };
+    std::erase_if(definitions_, dropped);
+    std::erase_if(lookups_, dropped);
   }
   // Stable: of the fields of one ID, the first read comes first.
   std::stable_sort(definitions_.begin(), definitions_.end());
   std::stable_sort(lookups_.begin(), lookups_.end());
+  defined_ranges_.sort();
+  looked_up_ranges_.sort();
+}
+
+void FieldIndex::Ranges::sort() {
+  std::stable_sort(list.begin(), list.end());
+  reach.resize(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    reach[i] = i > 0 && list[i - 1].space == list[i].space
+                   ? std::max(reach[i - 1], list[i].last)
+                   : list[i].last;
+  }
+}
+
+std::vector<const FieldIndex::RangeField*> FieldIndex::Ranges::meeting(
+    int space, std::int64_t first, std::int64_t last) const {
+  std::vector<const RangeField*> found;
+  const auto key = static_cast<std::uint8_t>(space);
+  // Past the last range of the space that starts at or before last.
+  auto after = std::upper_bound(
+      list.begin(), list.end(), std::pair(key, last),
+      [](const std::pair<std::uint8_t, std::int64_t>& at, const RangeField& range) {
+        return at.first != range.space ? at.first < range.space : at.second < range.first;
+      });
+  for (auto i = static_cast<std::size_t>(after - list.begin()); i-- > 0;) {
+    if (list[i].space != key || reach[i] < first) break;
+    if (list[i].last >= first) found.push_back(&list[i]);
+  }
+  std::reverse(found.begin(), found.end());
+  return found;
 }
 
 void FieldIndex::add(std::vector<IdField>* fields, int space, std::int64_t id,
@@ -381,14 +504,82 @@ std::vector<ReadField> FieldIndex::fields_of(int entry, std::string_view text) c
   return fields;
 }
 
+FieldPlace FieldIndex::place_in(const RangeField& range, std::int64_t id) const {
+  const std::uint32_t file = entries_[range.entry].file;
+  if (id == range.first)
+    return FieldPlace{file, range.first_line, range.first_begin, range.first_end,
+                      range.entry};
+  if (id == range.last)
+    return FieldPlace{file, range.last_line, range.last_begin, range.last_end,
+                      range.entry};
+  if (range.first_line == range.last_line)
+    return FieldPlace{file, range.first_line, range.first_begin, range.last_end,
+                      range.entry};
+  return FieldPlace{file, range.thru_line, range.thru_begin, range.thru_end, range.entry};
+}
+
+std::optional<IdRange> FieldIndex::range_of(int entry,
+                                            const std::vector<ReadField>& fields,
+                                            int number) const {
+  const IndexedEntry& e = entries_[static_cast<std::size_t>(entry)];
+  if (e.section != Section::kBulk) return std::nullopt;
+  auto numbered = [&](int wanted) -> const ReadField* {
+    for (const ReadField& field : fields) {
+      if (field.number == wanted) return &field;
+    }
+    return nullptr;
+  };
+  auto place = [&](const ReadField& field) {
+    return FieldPlace{e.file, field.line, field.begin, field.end,
+                      static_cast<std::uint32_t>(entry)};
+  };
+  // The THRU nearest: in the field, or the one after or before it.
+  for (int thru : {number, number + 1, number - 1}) {
+    const ReadField* word = numbered(thru);
+    if (word == nullptr || !is_thru(word->text)) continue;
+    const int from = range_start(e.name, thru);
+    const ReadField* start = from > 0 ? numbered(from) : nullptr;
+    const ReadField* end = numbered(thru + 1);
+    if (start == nullptr || end == nullptr) continue;
+    if (number != from && number != thru && number != thru + 1) continue;
+    const std::optional<std::int64_t> first = integer_field(start->text);
+    const std::optional<std::int64_t> last = integer_field(end->text);
+    if (!first || !last || *first <= 0 || *last < *first) continue;
+    IdRange range;
+    range.role = role(entry, from);
+    if (range.role.kind == FieldRole::kNone) continue;
+    range.first = *first;
+    range.last = *last;
+    range.first_number = from;
+    range.thru_number = thru;
+    range.last_number = thru + 1;
+    range.first_place = place(*start);
+    range.thru_place = place(*word);
+    range.last_place = place(*end);
+    return range;
+  }
+  // PLOAD4's range starts far from its THRU: the field whose THRU names it.
+  for (const ReadField& word : fields) {
+    if (word.number <= number + 1 || !is_thru(word.text)) continue;
+    if (range_start(e.name, word.number) != number) continue;
+    return range_of(entry, fields, word.number);
+  }
+  return std::nullopt;
+}
+
 std::optional<FieldPlace> FieldIndex::definition(int space, std::int64_t id) const {
   IdField key;
   key.space = static_cast<std::uint8_t>(space);
   key.id = id;
+  std::optional<FieldPlace> first;
   auto found = std::lower_bound(definitions_.begin(), definitions_.end(), key);
-  if (found == definitions_.end() || found->space != key.space || found->id != id)
-    return std::nullopt;
-  return place_of(*found);
+  if (found != definitions_.end() && found->space == key.space && found->id == id)
+    first = place_of(*found);
+  // A range that defines it, read before.
+  for (const RangeField* range : defined_ranges_.meeting(space, id, id)) {
+    if (!first || range->entry < first->entry) first = place_in(*range, id);
+  }
+  return first;
 }
 
 std::vector<FieldPlace> FieldIndex::lookups(int space, std::int64_t id) const {
@@ -398,7 +589,105 @@ std::vector<FieldPlace> FieldIndex::lookups(int space, std::int64_t id) const {
   std::vector<FieldPlace> found;
   auto [from, to] = std::equal_range(lookups_.begin(), lookups_.end(), key);
   for (auto at = from; at != to; ++at) found.push_back(place_of(*at));
+  const std::vector<const RangeField*> ranges = looked_up_ranges_.meeting(space, id, id);
+  if (ranges.empty()) return found;
+  for (const RangeField* range : ranges) found.push_back(place_in(*range, id));
+  sort_read_order(&found);
   return found;
+}
+
+std::vector<FieldPlace> FieldIndex::definitions_in(int space, std::int64_t first,
+                                                   std::int64_t last,
+                                                   std::size_t cap) const {
+  std::vector<FieldPlace> found;
+  IdField low, high;
+  low.space = high.space = static_cast<std::uint8_t>(space);
+  low.id = first;
+  high.id = last;
+  auto from = std::lower_bound(definitions_.begin(), definitions_.end(), low);
+  auto to = std::upper_bound(definitions_.begin(), definitions_.end(), high);
+  // The first definition of each ID.
+  for (auto at = from; at != to && found.size() < cap; ++at) {
+    if (at == from || (at - 1)->id != at->id) found.push_back(place_of(*at));
+  }
+  for (const RangeField* range : defined_ranges_.meeting(space, first, last)) {
+    if (found.size() >= 2 * cap) break;
+    found.push_back(place_in(*range, std::max(first, range->first)));
+  }
+  sort_read_order(&found);
+  if (found.size() > cap) found.resize(cap);
+  return found;
+}
+
+std::vector<FieldPlace> FieldIndex::lookups_in(int space, std::int64_t first,
+                                               std::int64_t last, std::size_t cap) const {
+  std::vector<FieldPlace> found;
+  IdField low, high;
+  low.space = high.space = static_cast<std::uint8_t>(space);
+  low.id = first;
+  high.id = last;
+  auto from = std::lower_bound(lookups_.begin(), lookups_.end(), low);
+  auto to = std::upper_bound(lookups_.begin(), lookups_.end(), high);
+  for (auto at = from; at != to && found.size() < cap; ++at)
+    found.push_back(place_of(*at));
+  for (const RangeField* range : looked_up_ranges_.meeting(space, first, last)) {
+    if (found.size() >= 2 * cap) break;
+    found.push_back(place_in(*range, std::max(first, range->first)));
+  }
+  sort_read_order(&found);
+  if (found.size() > cap) found.resize(cap);
+  return found;
+}
+
+CappedCount FieldIndex::defined_count(int space, std::int64_t first, std::int64_t last,
+                                      std::int64_t cap) const {
+  CappedCount counted;
+  // The spans that ranges define, clipped to first..last and joined.
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  for (const RangeField* range : defined_ranges_.meeting(space, first, last))
+    spans.emplace_back(std::max(first, range->first), std::min(last, range->last));
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  for (const auto& span : spans) {
+    if (!joined.empty() && span.first <= joined.back().second + 1) {
+      joined.back().second = std::max(joined.back().second, span.second);
+    } else {
+      joined.push_back(span);
+    }
+  }
+  for (const auto& span : joined) counted.count += span.second - span.first + 1;
+  // The IDs defined one by one, outside those spans, counted to the cap.
+  IdField low, high;
+  low.space = high.space = static_cast<std::uint8_t>(space);
+  low.id = first;
+  high.id = last;
+  auto from = std::lower_bound(definitions_.begin(), definitions_.end(), low);
+  auto to = std::upper_bound(definitions_.begin(), definitions_.end(), high);
+  std::int64_t seen = 0;
+  auto span = joined.begin();
+  for (auto at = from; at != to; ++at) {
+    if (at != from && (at - 1)->id == at->id) continue;
+    if (++seen > cap) {
+      counted.exact = false;
+      break;
+    }
+    while (span != joined.end() && span->second < at->id) ++span;
+    if (span != joined.end() && span->first <= at->id) continue;
+    ++counted.count;
+  }
+  return counted;
+}
+
+std::size_t FieldIndex::lookup_count(int space, std::int64_t first,
+                                     std::int64_t last) const {
+  IdField low, high;
+  low.space = high.space = static_cast<std::uint8_t>(space);
+  low.id = first;
+  high.id = last;
+  auto from = std::lower_bound(lookups_.begin(), lookups_.end(), low);
+  auto to = std::upper_bound(lookups_.begin(), lookups_.end(), high);
+  return static_cast<std::size_t>(to - from) +
+         looked_up_ranges_.meeting(space, first, last).size();
 }
 
 }  // namespace torvex::lsp

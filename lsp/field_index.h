@@ -59,6 +59,21 @@ struct FieldRole {
   std::string_view looked_up_in;  // the group's name, for a lookup
 };
 
+/// IDs written FIRST THRU LAST in an entry: one range, whatever its
+/// length, with the fields of its two ends and of the word THRU.
+struct IdRange {
+  std::int64_t first = 0, last = 0;
+  int first_number = 0, thru_number = 0, last_number = 0;  // field numbers
+  FieldPlace first_place, thru_place, last_place;
+  FieldRole role;  // of its first field: what the whole range does
+};
+
+/// A count of IDs made up to a cap: exact, or at least count.
+struct CappedCount {
+  std::int64_t count = 0;
+  bool exact = true;
+};
+
 class FieldIndex {
  public:
   /// Reads the model of top (a normal path) as the solver reads it,
@@ -82,10 +97,33 @@ class FieldIndex {
   std::int64_t cend_line() const { return cend_line_; }
   std::int64_t bulk_line() const { return bulk_line_; }
 
-  /// The field that defines id in space (the first read), if any.
+  /// The range that field number of entry is part of (its first field,
+  /// its THRU or its last field), read from the entry's fields.
+  std::optional<IdRange> range_of(int entry, const std::vector<ReadField>& fields,
+                                  int number) const;
+
+  /// The field that defines id in space (the first read; a range that
+  /// defines it, such as SPOINT 1 THRU 50, counts), if any.
   std::optional<FieldPlace> definition(int space, std::int64_t id) const;
-  /// The fields that look up id in space, in the order read.
+  /// The fields that look up id in space, ranges that hold it among them,
+  /// in the order read.
   std::vector<FieldPlace> lookups(int space, std::int64_t id) const;
+
+  /// The definitions of the IDs first to last of space, in the order read:
+  /// the first of each ID, and each range that defines some of them; at
+  /// most cap of them.
+  std::vector<FieldPlace> definitions_in(int space, std::int64_t first, std::int64_t last,
+                                         std::size_t cap) const;
+  /// The fields and ranges that look up one of the IDs first to last of
+  /// space, in the order read; at most cap of them.
+  std::vector<FieldPlace> lookups_in(int space, std::int64_t first, std::int64_t last,
+                                     std::size_t cap) const;
+  /// How many of the IDs first to last of space are defined: exact, unless
+  /// more than cap IDs defined one by one had to be counted.
+  CappedCount defined_count(int space, std::int64_t first, std::int64_t last,
+                            std::int64_t cap) const;
+  /// How many fields and ranges look up one of the IDs first to last.
+  std::size_t lookup_count(int space, std::int64_t first, std::int64_t last) const;
 
  private:
   // A field that defines or looks up an ID, kept small: a model has
@@ -100,9 +138,37 @@ class FieldIndex {
       return space != other.space ? space < other.space : id < other.id;
     }
   };
+  // A range that defines or looks up IDs: kept as its two ends, never ID
+  // by ID (a range may hold millions of IDs).
+  struct RangeField {
+    std::int64_t first = 0, last = 0;
+    std::uint32_t entry = 0;
+    std::uint32_t first_line = 0, thru_line = 0, last_line = 0;
+    std::uint16_t first_begin = 0, first_end = 0, thru_begin = 0, thru_end = 0,
+                  last_begin = 0, last_end = 0;
+    std::uint8_t space = 0;
+    bool operator<(const RangeField& other) const {
+      return space != other.space ? space < other.space : first < other.first;
+    }
+  };
+  // Ranges sorted by space and first ID, with, at each, the largest last
+  // ID of its space up to there: the ranges that meet an ID or a span are
+  // found walking back from the last that starts in time, and no further
+  // than that largest last ID reaches.
+  struct Ranges {
+    std::vector<RangeField> list;
+    std::vector<std::int64_t> reach;
+    void sort();
+    // The ranges of space that share an ID with first to last.
+    std::vector<const RangeField*> meeting(int space, std::int64_t first,
+                                           std::int64_t last) const;
+  };
   void add(std::vector<IdField>* fields, int space, std::int64_t id,
            const FieldPlace& place);
   FieldPlace place_of(const IdField& field) const;
+  // The place that stands for id within a range: the end that holds it, or
+  // the range written on one line, or its THRU.
+  FieldPlace place_in(const RangeField& range, std::int64_t id) const;
 
   std::vector<std::string> files_;
   std::int64_t cend_line_ = -1, bulk_line_ = -1;
@@ -111,7 +177,13 @@ class FieldIndex {
   std::vector<std::vector<std::uint32_t>> by_file_;
   // Sorted by space and ID once read, each in reading order.
   std::vector<IdField> definitions_, lookups_;
+  Ranges defined_ranges_, looked_up_ranges_;
 };
+
+/// The field number of the first ID of a range whose THRU stands in field
+/// number of the entry named name (upper case), or 0 when THRU there
+/// makes no range.
+int range_start(std::string_view name, int number);
 
 /// The line (from 0) of text, without its line end; empty past the end.
 std::string_view line_of(std::string_view text, std::int64_t line);

@@ -8,25 +8,27 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "console/file_source.h"
+#include "lsp/held_text.h"
 
 namespace torvex::lsp {
 
 class ModelFiles final : public FileSource {
  public:
   ModelFiles() = default;
-  ~ModelFiles() override;
+  ~ModelFiles() override = default;
   ModelFiles(const ModelFiles&) = delete;
   ModelFiles& operator=(const ModelFiles&) = delete;
 
   /// An open text, by its normal path (see normal_path()).
   void open_text(const std::string& path, std::string text);
-  /// The text open at path, or null.
-  std::string* text(const std::string& path);
+  /// The text open at path, to read or edit, or null.
+  HeldText* text(const std::string& path);
   /// The text has changed (after edits through text()).
   void text_changed(const std::string& path);
   void close_text(const std::string& path);
@@ -44,10 +46,11 @@ class ModelFiles final : public FileSource {
   /// The held bytes of the file at path (the open text, else the kept
   /// copy of the file on disk, read when it changed), valid until the next
   /// change; null when it cannot be read.
-  const std::string* held(const std::string& path);
+  std::optional<std::string_view> held(const std::string& path);
 
-  /// FileSource: a memory file of the open text or of the kept bytes of
-  /// the file on disk, read again when its time or size changed.
+  /// FileSource: the memory file of the open text or of the kept bytes of
+  /// the file on disk, read again when its time or size changed. On Linux
+  /// the bytes are held once, in that memory file (see HeldText).
   int open(const std::string& name) override;
 
   /// Lets go of the kept copies of files on disk that no path of keep
@@ -62,12 +65,9 @@ class ModelFiles final : public FileSource {
   struct Held {
     std::int64_t modified = 0;
     std::uint64_t size = 0;
-    int fd = -1;                // a memory file of the bytes, made when first asked
     std::uint64_t version = 0;  // of an open text
-    std::string text;
+    HeldText text;
   };
-  // The memory file of held (made from held.text when it has none).
-  int descriptor(Held& held);
   // The kept copy of the file on disk, read when it changed; null when it
   // cannot be read.
   Held* from_disk(const std::string& path);

@@ -161,7 +161,13 @@ class Server {
     ReadField field;
     FieldRole role;
     std::int64_t id = 0;  // 0: the field holds no ID
+    // The range the field is part of (its THRU holds no ID).
+    std::optional<IdRange> range;
+    bool on_thru() const { return range && range->thru_number == field.number; }
   };
+  // At most this many places are listed for a range's IDs (a range may
+  // hold millions), and its IDs that resolve are counted so far.
+  static constexpr std::size_t kRangeCap = 1000;
   FieldIndex* index_of(const std::string& file);
   bool field_at(const json& params, FieldAt* at);
   json range_of(const FieldIndex& index, std::uint32_t file, std::int64_t line,
@@ -303,7 +309,7 @@ void Server::did_open(const json& params) {
 
 void Server::did_change(const json& params) {
   const std::string path = document_path(params);
-  std::string* text = files_.text(path);
+  HeldText* text = files_.text(path);
   if (text == nullptr) {
     log(kLogWarning, "a change to a document not open: " + path);
     return;
@@ -318,7 +324,7 @@ void Server::did_change(const json& params) {
       apply_edit(text, position(range.at("start")), position(range.at("end")),
                  change.at("text").get<std::string>());
     } else {
-      *text = change.at("text").get<std::string>();
+      text->assign(change.at("text").get<std::string>());
     }
   }
   files_.text_changed(path);
@@ -424,9 +430,8 @@ FieldIndex* Server::index_of(const std::string& file) {
 
 json Server::range_of(const FieldIndex& index, std::uint32_t file, std::int64_t line,
                       std::uint32_t begin, std::uint32_t end) {
-  const std::string* text = files_.held(index.files()[file]);
-  const std::string_view content =
-      text == nullptr ? std::string_view() : line_of(*text, line);
+  const std::optional<std::string_view> text = files_.held(index.files()[file]);
+  const std::string_view content = text ? line_of(*text, line) : std::string_view();
   auto units = [&](std::uint32_t byte) {
     return utf16_length(content.substr(0, std::min<std::size_t>(byte, content.size())));
   };
@@ -444,17 +449,21 @@ bool Server::field_at(const json& params, FieldAt* at) {
   if (at->file < 0) return false;
   at->entry = at->index->entry_at(static_cast<std::uint32_t>(at->file), line);
   if (at->entry < 0) return false;
-  const std::string* text = files_.held(path);
-  if (text == nullptr) return false;
+  const std::optional<std::string_view> text = files_.held(path);
+  if (!text) return false;
   const std::string_view content = line_of(*text, line);
   const std::size_t byte = offset_of(content, Position{0, character});
-  for (ReadField& field : at->index->fields_of(at->entry, *text)) {
+  const std::vector<ReadField> fields = at->index->fields_of(at->entry, *text);
+  for (const ReadField& field : fields) {
     // Anywhere in the field's columns, or just after its text.
     if (field.line == line && field.begin < field.end &&
         ((field.span_begin <= byte && byte < field.span_end) || byte == field.end)) {
-      at->field = std::move(field);
+      at->field = field;
       at->role = at->index->role(at->entry, at->field.number);
-      if (at->role.kind != FieldRole::kNone) {
+      at->range = at->index->range_of(at->entry, fields, at->field.number);
+      // A range's fields do what its first does.
+      if (at->range) at->role = at->range->role;
+      if (at->role.kind != FieldRole::kNone && !at->on_thru()) {
         const std::size_t digits = at->field.text.find_first_not_of("+-");
         std::int64_t id = 0;
         bool whole = digits != std::string::npos;
@@ -475,25 +484,55 @@ bool Server::field_at(const json& params, FieldAt* at) {
 
 json Server::definition(const json& params) {
   FieldAt at;
-  if (!field_at(params, &at) || at.id <= 0) return nullptr;
-  json found = json::array();
-  for (int space : at.role.spaces) {
-    if (const std::optional<FieldPlace> place = at.index->definition(space, at.id)) {
-      json where = location(*at.index, *place);
-      // The entry's line from its start: where the editor lands.
-      where["range"]["start"]["character"] = 0;
-      found.push_back(std::move(where));
+  if (!field_at(params, &at)) return nullptr;
+  std::vector<FieldPlace> places;
+  if (at.on_thru()) {
+    // The definitions of the range's IDs, as many as kRangeCap.
+    for (int space : at.role.spaces) {
+      for (const FieldPlace& place : at.index->definitions_in(
+               space, at.range->first, at.range->last, kRangeCap - places.size()))
+        places.push_back(place);
     }
+  } else if (at.id > 0) {
+    for (int space : at.role.spaces) {
+      if (const std::optional<FieldPlace> place = at.index->definition(space, at.id))
+        places.push_back(*place);
+    }
+  }
+  json found = json::array();
+  for (const FieldPlace& place : places) {
+    json where = location(*at.index, place);
+    // The entry's line from its start: where the editor lands.
+    where["range"]["start"]["character"] = 0;
+    found.push_back(std::move(where));
   }
   return found.empty() ? json(nullptr) : found;
 }
 
 json Server::references(const json& params) {
   FieldAt at;
-  if (!field_at(params, &at) || at.id <= 0) return nullptr;
+  if (!field_at(params, &at) || (at.id <= 0 && !at.on_thru())) return nullptr;
   const bool with_definition =
       params.contains("context") && params["context"].value("includeDeclaration", false);
   json found = json::array();
+  if (at.on_thru()) {
+    // The fields and ranges that use one of the range's IDs, as many as
+    // kRangeCap, after their definitions when asked for.
+    std::size_t listed = 0;
+    for (int space : at.role.spaces) {
+      std::vector<FieldPlace> places;
+      if (with_definition)
+        places = at.index->definitions_in(space, at.range->first, at.range->last,
+                                          kRangeCap - listed);
+      for (const FieldPlace& place :
+           at.index->lookups_in(space, at.range->first, at.range->last,
+                                kRangeCap - listed - places.size()))
+        places.push_back(place);
+      listed += places.size();
+      for (const FieldPlace& place : places) found.push_back(location(*at.index, place));
+    }
+    return found;
+  }
   for (int space : at.role.spaces) {
     if (with_definition) {
       if (const std::optional<FieldPlace> place = at.index->definition(space, at.id))
@@ -523,7 +562,13 @@ json Server::hover(const json& params) {
     const int row = table.find(entry.name);
     const model::FieldSpec* layout =
         row < 0 ? nullptr : table.entry(row).field(at.field.number);
-    if (layout != nullptr) add(" ", table.entry(row).label(at.field.number, *layout));
+    // A range's THRU, or a last ID in a field that is something else in
+    // the entry's other form (PLOAD4), goes without a label of its own.
+    const bool own_label = layout != nullptr && !at.on_thru() &&
+                           (!at.range || at.field.number != at.range->last_number ||
+                            layout->kind == model::FieldKind::kDefine ||
+                            layout->kind == model::FieldKind::kLookUp);
+    if (own_label) add(" ", table.entry(row).label(at.field.number, *layout));
   } else {
     add(", its set ID");
   }
@@ -555,6 +600,43 @@ json Server::hover(const json& params) {
           std::to_string(place->line + 1));
     }
   }
+  if (at.range && !at.role.spaces.empty()) {
+    const IdRange& range = *at.range;
+    const int row = table.find(entry.name);
+    const model::FieldSpec* layout =
+        row < 0 ? nullptr : table.entry(row).field(range.first_number);
+    const std::string label = layout == nullptr
+                                  ? std::string("ID")
+                                  : table.entry(row).label(range.first_number, *layout);
+    const std::int64_t size = range.last - range.first + 1;
+    const std::string ids = std::to_string(size) + " " +
+                            std::string(table.space(at.role.spaces[0]).noun) +
+                            (size == 1 ? " ID" : " IDs");
+    add("\n\n", label, " = ", std::to_string(range.first), " THRU ",
+        std::to_string(range.last), ": ");
+    if (at.role.kind == FieldRole::kDefines) {
+      std::size_t uses = 0;
+      for (int space : at.role.spaces)
+        uses += at.index->lookup_count(space, range.first, range.last);
+      add("defines ", ids, ", looked up ", std::to_string(uses),
+          uses == 1 ? " time" : " times");
+    } else {
+      // Counted up to kRangeCap IDs defined one by one.
+      CappedCount resolved;
+      for (int space : at.role.spaces) {
+        const CappedCount in_space = at.index->defined_count(
+            space, range.first, range.last, static_cast<std::int64_t>(kRangeCap));
+        resolved.count += in_space.count;
+        resolved.exact = resolved.exact && in_space.exact;
+      }
+      if (resolved.count == 0 && resolved.exact) {
+        add("none of its ", ids, " resolves");
+      } else {
+        add(resolved.exact ? "" : "at least ", std::to_string(resolved.count), " of its ",
+            ids, resolved.count == 1 && resolved.exact ? " resolves" : " resolve");
+      }
+    }
+  }
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},
           {"range", range_of(*at.index, static_cast<std::uint32_t>(at.file),
                              at.field.line, at.field.begin, at.field.end)}};
@@ -569,8 +651,8 @@ json Server::document_symbols(const json& params) {
   FieldIndex* index = index_of(path);
   const int file = index->file_index(path);
   json symbols = json::array();
-  const std::string* held = files_.held(path);
-  if (file < 0 || held == nullptr) return symbols;
+  const std::optional<std::string_view> held = files_.held(path);
+  if (file < 0 || !held) return symbols;
   const LineTable lines(*held);
   auto range = [&](std::int64_t first, std::int64_t last) {
     return json{{"start", {{"line", first}, {"character", 0}}},

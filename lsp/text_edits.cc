@@ -84,12 +84,12 @@ std::int64_t utf16_length(std::string_view bytes) {
   return units;
 }
 
-void apply_edit(std::string* text, Position start, Position end,
+void apply_edit(HeldText* text, Position start, Position end,
                 std::string_view replacement) {
-  const std::size_t from = offset_of(*text, start);
-  std::size_t to = offset_of(*text, end);
+  const std::size_t from = offset_of(text->view(), start);
+  std::size_t to = offset_of(text->view(), end);
   if (to < from) to = from;
-  text->replace(from, to - from, replacement);
+  text->replace(from, to, replacement);
 }
 
 std::string path_of_uri(std::string_view uri) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/held_text.h"
+
 namespace torvex::lsp {
 
 /// A position as the protocol gives it: a line from 0, a character in
@@ -32,7 +34,7 @@ std::int64_t utf16_length(std::string_view bytes);
 
 /// Replaces the range [start, end) of *text by replacement (an end
 /// before the start is taken as the start).
-void apply_edit(std::string* text, Position start, Position end,
+void apply_edit(HeldText* text, Position start, Position end,
                 std::string_view replacement);
 
 /// The path of a file: URI (percent escapes decoded, "file:///C:/x" as

@@ -135,6 +135,20 @@ bool EntryTable::read_field(std::string_view item, FieldSpec* layout,
     } else if (!alternative.empty() && alternative.front() >= 'A' &&
                alternative.front() <= 'Z') {
       if (alternative == "THRU") layout->thru_allowed = true;
+      if (alternative.starts_with("THRU<")) {
+        // A range from an earlier field: THRU is a word of the field as
+        // well.
+        int from = 0;
+        std::string_view number = alternative.substr(5);
+        auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), from);
+        if (error != std::errc() || end != number.data() + number.size() || from < 1 ||
+            from > 255) {
+          return false;
+        }
+        layout->thru_from = static_cast<std::uint8_t>(from);
+        alternative = alternative.substr(0, 4);
+      }
       layout->words.push_back(alternative);
     } else {
       return false;

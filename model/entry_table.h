@@ -41,8 +41,11 @@ struct FieldSpec {
   bool real_allowed = false;     // |r: a real in place of the integer
   bool integer_allowed = false;  // |i: an integer in place of the real
   bool thru_allowed = false;     // |THRU: a range with the next field
-  bool required = false;         // !
-  bool scalar_point = false;     // ^
+  /// |THRU<N: the word THRU in this field makes field N to the next field
+  /// a range (0: it does not).
+  std::uint8_t thru_from = 0;
+  bool required = false;      // !
+  bool scalar_point = false;  // ^
   Sharing sharing = Sharing::kUnique;
   std::uint8_t default_from = 0;  // =N
   std::uint16_t space_or_group = 0;

@@ -106,7 +106,7 @@ TEST(ModelFiles, FilesOnDiskAreReadOnceUntilTheyChange) {
   // A file that vanishes is read from nowhere.
   std::filesystem::remove(deck);
   EXPECT_EQ(files.open(deck), -1);
-  EXPECT_EQ(files.held(deck), nullptr);
+  EXPECT_FALSE(files.held(deck));
 }
 
 // The copies of files no model holds are let go, the others kept; an open
@@ -118,13 +118,13 @@ TEST(ModelFiles, CopiesOfFilesNoModelHoldsAreLetGo) {
   const std::string open = folder.write("open.bdf", "GRID    3\n");
   ModelFiles files;
   files.open_text(open, "GRID    4\n");
-  ASSERT_NE(files.held(kept), nullptr);
-  ASSERT_NE(files.held(dropped), nullptr);
+  ASSERT_TRUE(files.held(kept));
+  ASSERT_TRUE(files.held(dropped));
   EXPECT_EQ(files.disk_reads(), 2u);
   files.keep_only({kept});
-  ASSERT_NE(files.held(kept), nullptr);
+  ASSERT_TRUE(files.held(kept));
   EXPECT_EQ(files.disk_reads(), 2u);  // still held
-  ASSERT_NE(files.held(dropped), nullptr);
+  ASSERT_TRUE(files.held(dropped));
   EXPECT_EQ(files.disk_reads(), 3u);  // read again
   EXPECT_EQ(*files.held(open), "GRID    4\n");
 }

@@ -70,8 +70,10 @@ TEST(ApplyEdit, ReplacesARangeAcrossLines) {
        "c"},
   };
   for (Case& c : cases) {
-    apply_edit(&c.text, c.start, c.end, c.replacement);
-    EXPECT_EQ(c.text, c.result);
+    HeldText text;
+    text.assign(c.text);
+    apply_edit(&text, c.start, c.end, c.replacement);
+    EXPECT_EQ(text.view(), c.result);
   }
 }
 
