@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include <bit>
 #include <cstring>
@@ -936,8 +937,9 @@ void ModelCheck::check_value(const FieldSpec& layout, int number,
     std::string word = upper_text(value);
     for (std::string_view accepted : layout.words) {
       if (word != accepted) continue;
-      if (accepted == "THRU" && entry_.last_id_open) {
+      if (accepted == "THRU" && (entry_.last_id_open || entry_.define_open)) {
         entry_.thru = true;
+        entry_.define_open = false;
       } else {
         settle_last_id();
       }
@@ -947,6 +949,7 @@ void ModelCheck::check_value(const FieldSpec& layout, int number,
   const bool range_end = entry_.thru;
   if (!range_end) settle_last_id();
   entry_.thru = false;
+  entry_.define_open = false;
   const bool integer = form == Form::kInteger;
   const bool real = form == Form::kReal;
   const std::int64_t id = integer ? field.integer : 0;
@@ -994,6 +997,7 @@ void ModelCheck::check_value(const FieldSpec& layout, int number,
           if (layout.thru_allowed) {
             entry_.last_id_spec = &layout;
             entry_.last_id = id;
+            entry_.define_open = true;
           }
         }
         return;
@@ -1132,8 +1136,22 @@ void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
 
 void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
                               std::int64_t last) {
-  if (second_ || first <= 0 || last > kLargestId) return;
+  if (first <= 0 || last > kLargestId) return;
   const auto space = static_cast<std::size_t>(layout.space_or_group);
+  if (second_) {
+    // The range's IDs that another entry defines too: each a definition
+    // of this entry that the duplicates compare.
+    if (!any_duplicated_) return;
+    IdSet again;
+    again.add_range(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    again.keep_common(duplicated_[space]);
+    again.for_each([&](std::uint32_t id) {
+      entry_.definitions.push_back({static_cast<int>(space), id, layout.sharing});
+      entry_.duplicate_candidate = true;
+      return true;
+    });
+    return;
+  }
   // IDs of a range that were defined before are duplicates too.
   IdSet range;
   range.add_range(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
@@ -1199,6 +1217,7 @@ void ModelCheck::close_entry() {
   entry_.next_field = 1;
   entry_.continued = false;
   entry_.last_id_open = false;
+  entry_.define_open = false;
   entry_.thru = false;
   entry_.scalar_spec = nullptr;
   entry_.given = 0;
@@ -1540,6 +1559,8 @@ void ModelCheck::report_range(const FieldSpec& layout, int number, std::int64_t 
 }
 
 void ModelCheck::report_duplicate() {
+  // A range that copies another entry's range is one copy, said once.
+  std::optional<Place> copy_of;
   for (const Entry::Definition& definition : entry_.definitions) {
     auto key = std::make_pair(definition.space, definition.id);
     auto found = first_definitions_.find(key);
@@ -1565,6 +1586,9 @@ void ModelCheck::report_duplicate() {
                  ": mass and rigid elements should have IDs of their own";
     } else if (first.entry == std::string_view(entry_.name) &&
                first.values == entry_.values_text) {
+      if (copy_of && copy_of->file == first.at.file && copy_of->line == first.at.line)
+        continue;
+      copy_of = first.at;
       severity = Severity::kWarning;
       code = rules::codes::D002;
       message += " is an identical copy of the entry at " + place_text(first.at);

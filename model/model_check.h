@@ -174,6 +174,8 @@ class ModelCheck {
     const FieldSpec* last_id_spec = nullptr;
     std::int64_t last_id = 0;
     bool last_id_open = false;
+    // The ID defined last, where a THRU after it makes a range defined.
+    bool define_open = false;
     bool thru = false;
     // A scalar point or grid waiting for its component field.
     const FieldSpec* scalar_spec = nullptr;
