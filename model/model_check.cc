@@ -603,7 +603,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
       FieldValue value;
       if (!quick_field(*shape, columns, i, &value)) continue;
       QuickField& field = shape->fields[static_cast<std::size_t>(i)];
-      field.integer = value.integer;
+      field.integer = static_cast<std::int32_t>(value.integer);
       field.form = value.form;
       field.start = static_cast<std::uint8_t>(value.text.data() - columns);
       field.size = static_cast<std::uint8_t>(value.text.size());

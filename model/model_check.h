@@ -55,7 +55,7 @@ class PlaceSource {
 /// deck, where the checks run on a thread of their own.
 /// A data field read from a plain line's masks: its columns and value.
 struct QuickField {
-  std::int64_t integer = 0;
+  std::int32_t integer = 0;  // at most eight digits
   Form form = Form::kBlank;
   std::uint8_t start = 0, size = 0;  // columns, from column 1
 };
@@ -67,13 +67,14 @@ struct PlainShape {
   bool marked = false;
   std::uint8_t size = 0;  // without the line end
   std::uint8_t name_start = 0, name_size = 0;
-  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
-                exponent_bits = 0;
   // With its fields read too (small field): bit i where data field i was
   // read from the masks into fields[i], clear where it must be scanned.
   bool with_fields = false;
   std::uint8_t quick = 0;
   std::array<QuickField, 8> fields;
+  // Last, apart from what a line read with its fields needs: the masks.
+  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
+                exponent_bits = 0;
 };
 
 class ModelCheck {
