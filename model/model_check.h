@@ -54,10 +54,12 @@ class PlaceSource {
 /// bit each. Read apart from the checks, by the thread that reads the
 /// deck, where the checks run on a thread of their own.
 /// A data field read from a plain line's masks: its columns and value.
+/// Left uninitialised where it is made: PlainShape::quick says which hold
+/// a value.
 struct QuickField {
-  std::int32_t integer = 0;  // at most eight digits
-  Form form = Form::kBlank;
-  std::uint8_t start = 0, size = 0;  // columns, from column 1
+  std::int32_t integer;  // at most eight digits
+  Form form;
+  std::uint8_t start, size;  // columns, from column 1
 };
 
 struct PlainShape {
