@@ -160,6 +160,8 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   // The findings chosen: a mass finding has no line, so only a file's
   // suppressions name it.
   suppressions::DeckSuppressions suppressions(name);
+  suppressions.read_only_where(
+      [&model](std::string_view file) { return model.may_hold_marks(file); });
   std::vector<mass::MassFinding> findings;
   std::uint64_t failing = 0;
   for (const mass::MassFinding& f : mass.findings()) {
@@ -243,8 +245,12 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   // The mass properties, when asked for, from the same reading.
   mass::MassCheck mass(profile.has_value(), run.options.mass_ratio);
   if (run.options.with_mass) model.observe_values(&mass);
-  // The deck's suppressions, read as findings point into its files.
+  // The deck's suppressions, read as findings point into its files: once
+  // the model checks have read the deck, only the files they saw the
+  // mark in.
   suppressions::DeckSuppressions suppressions(name);
+  suppressions.read_only_where(
+      [&model](std::string_view file) { return model.may_hold_marks(file); });
   std::uint64_t failing = 0;
   // The check through the filter of the findings chosen; then the
   // suppressions that suppressed nothing.

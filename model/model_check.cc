@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "console/byte_masks.h"
+#include "console/tokens.h"
 #include "model/case_commands.h"
 #include "model/field_forms.h"
+#include "suppressions/suppressions.h"
 
 namespace torvex::model {
 namespace {
@@ -264,13 +266,28 @@ const IdSet* ModelCheck::own_set(int entry) const {
 
 void ModelCheck::read(std::string_view line, PlaceSource& at) {
   at_ = &at;
+  // A bulk data line is searched for the mark where it is not plain (a
+  // plain line holds no $).
+  if (section_ != Section::kBulk) note_marks(line);
   if (section_ == Section::kAfter) return;
-  if (skip_include_statement(line)) return;
+  if (skip_include_statement(line)) {
+    note_marks(line);
+    return;
+  }
   if (section_ == Section::kBulk) {
     read_bulk(line);
   } else {
     read_control(line);
   }
+}
+
+void ModelCheck::note_marks(std::string_view line) {
+  // A line of the longest length without its end was cut: its rest is
+  // not handed over.
+  if (line.size() >= kMaxLineBytes && line.back() != '\n') marks_unsure_ = true;
+  if (line.find('$') == std::string_view::npos || !suppressions::mentions(line)) return;
+  const std::string_view file = at_->place().file;
+  if (mark_files_.count(file) == 0) mark_files_.emplace(file);
 }
 
 bool ModelCheck::skip_include_statement(std::string_view line) {
@@ -685,6 +702,7 @@ void ModelCheck::read_bulk(std::string_view line) {
   masks_ = false;
   fields_ahead_ = nullptr;
   if (!read_columns_ || !read_plain_line(line)) {
+    note_marks(line);
     read_bulk_line(line, columns_, &line_);
     // A free-field line that starts with blanks and with no entry's name
     // goes on with the entry above (the lines of a DEQATN, keywords of a
@@ -1269,6 +1287,7 @@ void ModelCheck::end_observed() {
 // The end of a reading.
 
 void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_file) {
+  first_reading_ended_ = true;
   close_entry();
   for (int s = 0; s < table_.space_count(); ++s) {
     const auto si = static_cast<std::size_t>(s);

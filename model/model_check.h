@@ -151,6 +151,15 @@ class ModelCheck {
   /// over to sink.
   void finish(FindingSink& sink, bool read_again);
 
+  /// Whether a file of the deck (empty: the top deck, else as included)
+  /// may hold a suppression's mark ("torvex:" in a comment): until the
+  /// first reading has ended, every file may; then only those the reading
+  /// saw one in, or every file where a line was too long to be seen
+  /// whole. The suppressions read no other file again.
+  bool may_hold_marks(std::string_view file) const {
+    return !first_reading_ended_ || marks_unsure_ || mark_files_.count(file) != 0;
+  }
+
   /// Errors and warnings found, for the exit status.
   std::uint64_t errors_and_warnings() const { return errors_and_warnings_; }
 
@@ -224,6 +233,8 @@ class ModelCheck {
   void field_value(const BulkLine& line, int i, FieldValue* value) const;
   void entry_line(const BulkLine& line);
   bool skip_include_statement(std::string_view line);
+  // Notes the file of a line that may hold a comment with the mark.
+  void note_marks(std::string_view line);
   void start_entry(const BulkLine& line);
   void close_entry();
   void take_fields(const BulkLine& line);
@@ -389,6 +400,12 @@ class ModelCheck {
   bool any_missing_ = false;
   bool any_duplicated_ = false;
   std::map<std::pair<int, std::int64_t>, FirstDefinition> first_definitions_;
+
+  // The files whose lines hold the suppressions' mark; set once a line
+  // was seen only in part. Read once the first reading has ended.
+  std::set<std::string, std::less<>> mark_files_;
+  bool marks_unsure_ = false;
+  bool first_reading_ended_ = false;
 
   // Findings of the first reading, and what the end adds.
   std::vector<Kept> kept_;

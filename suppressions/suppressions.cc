@@ -206,7 +206,7 @@ std::vector<Suppression>& DeckSuppressions::file(std::string_view name) {
   std::vector<Suppression>& list = files_[std::string(name)];
   order_.emplace_back(name);
   std::string bytes;
-  if (can_read_ &&
+  if (can_read_ && (!may_hold_ || may_hold_(name)) &&
       read_whole_file(name.empty() ? top_name_ : std::string(name), &bytes, false,
                       source_) &&
       !bytes.empty()) {

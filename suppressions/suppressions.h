@@ -9,6 +9,7 @@
 #ifndef TORVEX_SUPPRESSIONS_SUPPRESSIONS_H_
 #define TORVEX_SUPPRESSIONS_SUPPRESSIONS_H_
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ class DeckSuppressions {
   explicit DeckSuppressions(std::string top_name);
   /// The files that source holds are read from it (null: from the disk).
   void read_from(FileSource* source) { source_ = source; }
+  /// A file is read only where may_hold(its name) says it may hold the
+  /// mark (the reading of the deck saw it); unset: every file is.
+  void read_only_where(std::function<bool(std::string_view)> may_hold) {
+    may_hold_ = std::move(may_hold);
+  }
 
   /// Whether a finding of code at at is suppressed; the suppression that
   /// does it counts as used. at.file empty is the top deck.
@@ -66,6 +72,7 @@ class DeckSuppressions {
   std::string top_name_;
   bool can_read_;
   FileSource* source_ = nullptr;
+  std::function<bool(std::string_view)> may_hold_;
   // By the file's name as a place names it ("" the top deck), in the
   // order read.
   std::map<std::string, std::vector<Suppression>, std::less<>> files_;

@@ -15,9 +15,11 @@
 
 #include "checker/check_run.h"
 #include "console/deck.h"
+#include "console/file_source.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
+#include "suppressions/suppressions.h"
 #include "tests/support/temp_deck.h"
 
 namespace torvex::model {
@@ -455,6 +457,58 @@ TEST(ModelReading, ADeckReadOnceKeepsItsFindingsWithTheirLines) {
                 "defines it",
                 ":0: undefined: property 2 is looked up but no PSHELL, PCOMP, PCOMPG or "
                 "PLPLANE defines it"}));
+}
+
+// The reading tells which files may hold a suppression's mark; the
+// suppressions then read only those again.
+TEST(ModelReading, TheSuppressionsReadAgainOnlyFilesWithTheMark) {
+  struct CountingSource : torvex::FileSource {
+    int opened = 0;
+    int open(const std::string&) override {
+      ++opened;
+      return -1;
+    }
+  };
+  const std::string bulk = "SOL 101\nCEND\nBEGIN BULK\nGRID    1\n";
+  const std::string long_line =
+      "GRID,2" + std::string(200, ' ') + "$ torvex: ignore U001\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool may_hold;
+  } kCases[] = {
+      {"clean", bulk + "GRID    2\nENDDATA\n", false},
+      {"a_dollar_without_the_mark", bulk + "$ a comment\nGRID,2 $ note\nENDDATA\n",
+       false},
+      {"in_bulk_data", bulk + "GRID,2 $ torvex: ignore E101\nENDDATA\n", true},
+      {"in_case_control", "SOL 101\nCEND\n$ torvex: ignore-file U\nBEGIN BULK\nENDDATA\n",
+       true},
+      {"on_an_include_line", bulk + "INCLUDE 'x.bdf' $ torvex: ignore I\nENDDATA\n",
+       true},
+      {"after_enddata", bulk + "ENDDATA\n$ torvex: ignore-file U001\n", true},
+      {"past_the_cut_of_a_long_line", bulk + long_line + "ENDDATA\n", true},
+  };
+  for (const auto& c : kCases) {
+    for (bool own_thread : {false, true}) {
+      testing::TempDeck file(c.bytes);
+      Deck deck;
+      std::string reason;
+      ASSERT_TRUE(deck.open(file.path(), &reason)) << reason;
+      ModelCheck model(file.path());
+      model.own_thread(own_thread);
+      EXPECT_TRUE(model.may_hold_marks({})) << "before the reading";
+      Collector collector;
+      model_run(deck, collector, model);
+      EXPECT_EQ(model.may_hold_marks({}), c.may_hold) << c.name;
+      CountingSource source;
+      suppressions::DeckSuppressions suppressions(file.path());
+      suppressions.read_from(&source);
+      suppressions.read_only_where(
+          [&model](std::string_view name) { return model.may_hold_marks(name); });
+      suppressions.unused({});
+      EXPECT_EQ(source.opened, c.may_hold ? 1 : 0) << c.name;
+    }
+  }
 }
 
 }  // namespace
