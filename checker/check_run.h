@@ -180,6 +180,7 @@ class ModelFeed {
  public:
   ModelFeed(DeckType& deck, model::ModelCheck& model)
       : deck_(deck), model_(model), places_(deck) {
+    model.lines_coming();
     if (model.own_thread()) thread_.emplace(model);
   }
   void read(std::string_view line) {
@@ -189,9 +190,11 @@ class ModelFeed {
       model_.read(line, places_);
     }
   }
-  /// Every line handed over has been read by the model.
-  void finish() {
+  /// Every line handed over has been read by the model; complete: the
+  /// deck was read to its end.
+  void finish(bool complete) {
     if (thread_) thread_->finish();
+    if (complete) model_.lines_all_read();
   }
 
  private:
@@ -267,7 +270,7 @@ void model_run(DeckType& deck, Writer& writer, model::ModelCheck& model) {
     if (deck.line_starts_physical_line()) feed.read(line);
   }
   include_failures();
-  feed.finish();
+  feed.finish(!deck.failed());
   if (deck.failed()) return;
   finish_model(deck, writer, model);
 }
@@ -351,7 +354,7 @@ void check_run_with(Profile profile, DeckType& deck, Writer& writer, CheckState&
         filter = KeywordFilter(interest, &seen);
       }
     }
-    feed.finish();
+    feed.finish(!deck.failed());
   }
   while (model == nullptr && deck.next_line_with(pairs(), &line)) {
     sample();

@@ -147,7 +147,7 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
     if (deck.line_starts_physical_line()) feed.read(line);
   }
   include_failures();
-  feed.finish();
+  feed.finish(!deck.failed());
   if (deck.failed()) {
     say(run, index,
         "cannot read '" + failed_file(deck, name) +
@@ -256,7 +256,9 @@ int check_open_deck(Run& run, std::size_t index, std::optional<Profile> profile,
   // suppressions that suppressed nothing.
   auto checked = [&](auto& writer) {
     FindingFilter filter(writer, run.options, &suppressions);
+    filter.hold_while([&model] { return model.reading_lines(); });
     run_deck_checks(run.options, profile, deck, filter, state, references, model, note);
+    filter.release();
     if (!deck.failed() && state.record_error == 0) {
       std::vector<std::string> included;
       if constexpr (requires { deck.included_paths(); }) {

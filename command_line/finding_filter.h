@@ -5,7 +5,10 @@
 #define TORVEX_COMMAND_LINE_FINDING_FILTER_H_
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "checker/findings.h"
 #include "command_line/options.h"
@@ -27,15 +30,53 @@ class FindingFilter {
                 suppressions::DeckSuppressions* suppressions)
       : writer_(writer), options_(options), suppressions_(suppressions) {}
 
-  void write(const FirstLinkLine& f) { writer_.write(f); }
-  void write(const ModelFindingsEnd& f) { writer_.write(f); }
+  /// While waiting() is true, the findings written as the deck is read
+  /// (point-mass nodes, include failures) are held, copied, until the
+  /// next finding after it or release(): the suppressions are then known
+  /// without reading the deck's files again.
+  void hold_while(std::function<bool()> waiting) { waiting_ = std::move(waiting); }
+
+  void write(const FirstLinkLine& f) {
+    release_when_ready();
+    writer_.write(f);
+  }
+  void write(const ModelFindingsEnd& f) {
+    release_when_ready();
+    writer_.write(f);
+  }
+  void write(const PointMassNode& f) {
+    if (holding()) {
+      held_.push_back({f.at, std::string(f.node_text), {}, f.node, true});
+      return;
+    }
+    write_chosen(f);
+  }
+  void write(const IncludeFailure& f) {
+    if (holding()) {
+      held_.push_back({f.at, std::string(f.name), std::string(f.reason), 0, false});
+      return;
+    }
+    write_chosen(f);
+  }
   template <class Finding>
   void write(const Finding& f) {
-    Place at;
-    if constexpr (requires { f.at; }) at = f.at;
-    if (!chosen(code_of(f), at)) return;
-    if (severity_of(f) >= options_.fail_on) ++failing_;
-    writer_.write(f);
+    release_when_ready();
+    write_chosen(f);
+  }
+
+  /// Writes the findings held, in the order they came: at the end of the
+  /// deck's check, whether or not its reading ended.
+  void release() {
+    if (held_.empty()) return;
+    std::vector<Held> held;
+    held.swap(held_);
+    for (const Held& h : held) {
+      if (h.point_mass) {
+        write_chosen(PointMassNode{h.at, h.text, h.node});
+      } else {
+        write_chosen(IncludeFailure{h.at, h.text, h.reason});
+      }
+    }
   }
 
   /// Whether a finding of code at at is written.
@@ -49,10 +90,37 @@ class FindingFilter {
   std::uint64_t failing() const { return failing_; }
 
  private:
+  struct Held {
+    Place at;
+    std::string text, reason;
+    std::int32_t node;
+    bool point_mass;
+  };
+
+  bool holding() {
+    if (waiting_ && waiting_()) return true;
+    release();
+    return false;
+  }
+  // The findings held are written before any other, once nothing waits.
+  void release_when_ready() {
+    if (!held_.empty() && !(waiting_ && waiting_())) release();
+  }
+  template <class Finding>
+  void write_chosen(const Finding& f) {
+    Place at;
+    if constexpr (requires { f.at; }) at = f.at;
+    if (!chosen(code_of(f), at)) return;
+    if (severity_of(f) >= options_.fail_on) ++failing_;
+    writer_.write(f);
+  }
+
   Writer& writer_;
   const Options& options_;
   suppressions::DeckSuppressions* suppressions_;
   std::uint64_t failing_ = 0;
+  std::function<bool()> waiting_;
+  std::vector<Held> held_;
 };
 
 }  // namespace torvex

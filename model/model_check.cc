@@ -1287,7 +1287,7 @@ void ModelCheck::end_observed() {
 // The end of a reading.
 
 void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_file) {
-  first_reading_ended_ = true;
+  lines_all_read_ = true;
   close_entry();
   for (int s = 0; s < table_.space_count(); ++s) {
     const auto si = static_cast<std::size_t>(s);

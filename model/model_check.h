@@ -157,8 +157,17 @@ class ModelCheck {
   /// saw one in, or every file where a line was too long to be seen
   /// whole. The suppressions read no other file again.
   bool may_hold_marks(std::string_view file) const {
-    return !first_reading_ended_ || marks_unsure_ || mark_files_.count(file) != 0;
+    return !lines_all_read_ || marks_unsure_ || mark_files_.count(file) != 0;
   }
+  /// The deck's reader hands its lines over from now on (the thread that
+  /// reads the deck calls these two).
+  void lines_coming() { lines_coming_ = true; }
+  /// Every line of the first reading has been read: the files that may
+  /// hold the mark are known.
+  void lines_all_read() { lines_all_read_ = true; }
+  /// Whether the deck's lines are being handed over: what depends on the
+  /// marks waits.
+  bool reading_lines() const { return lines_coming_ && !lines_all_read_; }
 
   /// Errors and warnings found, for the exit status.
   std::uint64_t errors_and_warnings() const { return errors_and_warnings_; }
@@ -405,7 +414,8 @@ class ModelCheck {
   // was seen only in part. Read once the first reading has ended.
   std::set<std::string, std::less<>> mark_files_;
   bool marks_unsure_ = false;
-  bool first_reading_ended_ = false;
+  bool lines_coming_ = false;
+  bool lines_all_read_ = false;
 
   // Findings of the first reading, and what the end adds.
   std::vector<Kept> kept_;
