@@ -63,6 +63,26 @@ inline std::uint32_t equal_mask_16(const char* p, char byte) {
 #endif
 }
 
+/// Bit i set when byte i of the sixteen at p is any of a, b and c (one
+/// mask made of the three comparisons).
+inline std::uint32_t equal_any_mask_16(const char* p, char a, char b, char c) {
+#if defined(__SSE2__)
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(a)),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b))),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(any));
+#else
+  return equal_mask_16_bytewise(p, a) | equal_mask_16_bytewise(p, b) |
+         equal_mask_16_bytewise(p, c);
+#endif
+}
+
+/// Bit i set when byte i of the sixteen at p is a or b.
+inline std::uint32_t equal_any_mask_16(const char* p, char a, char b) {
+  return equal_any_mask_16(p, a, b, b);
+}
+
 /// Bit i set when byte i of the sixteen at p is white space, as
 /// is_white_space() decides.
 inline std::uint32_t white_space_mask_16(const char* p) {

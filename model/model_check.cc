@@ -557,13 +557,11 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     const char* at = columns + first + inside - 16;
     const unsigned shift = static_cast<unsigned>(16 - inside);
     // Commas, tabs and comments are read by read_bulk_line().
-    special |=
-        (equal_mask_16(at, ',') | equal_mask_16(at, '\t') | equal_mask_16(at, '$')) >>
-        shift;
+    special |= equal_any_mask_16(at, ',', '\t', '$') >> shift;
     blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
     point[part] = equal_mask_16(at, '.') >> shift;
-    sign[part] = (equal_mask_16(at, '+') | equal_mask_16(at, '-')) >> shift;
-    exponent[part] = (equal_mask_16(at, 'E') | equal_mask_16(at, 'D')) >> shift;
+    sign[part] = equal_any_mask_16(at, '+', '-') >> shift;
+    exponent[part] = equal_any_mask_16(at, 'E', 'D') >> shift;
     digit[part] = digit_mask_16(at) >> shift;
   }
   if (special != 0) return false;

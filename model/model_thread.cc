@@ -6,6 +6,17 @@
 namespace torvex::model {
 namespace {
 
+// A hint to bring the cache line at address in (the instruction itself on
+// x86, where GCC may drop the builtin's hint from a loop).
+inline void fetch(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+  __builtin_prefetch(address);
+#endif
+}
+constexpr std::size_t kAhead = 4;
+
 // The place of the line the model's thread reads, for its findings.
 class LinePlace final : public PlaceSource {
  public:
@@ -91,7 +102,17 @@ void ModelThread::run() {
     }
     if (!failed) {
       try {
-        for (const Line& line : block->lines) {
+        const std::vector<Line>& lines = block->lines;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+          // The records come from the other processor's cache: ask for
+          // those a few lines ahead.
+          if (k + kAhead < lines.size()) {
+            const Line& ahead = lines[k + kAhead];
+            fetch(&ahead);
+            fetch(reinterpret_cast<const char*>(&ahead) + 64);
+            fetch(block->text.data() + ahead.offset);
+          }
+          const Line& line = lines[k];
           places.at = line.place;
           const std::string_view text(block->text.data() + line.offset, line.size);
           if (shape_ahead_) {

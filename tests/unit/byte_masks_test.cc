@@ -17,6 +17,13 @@ TEST(ByteMasks, SixteenByteMasksEqualTheByteLoops) {
       ASSERT_EQ(equal_mask_16(bytes, '\n'), equal_mask_16_bytewise(bytes, '\n')) << value;
       ASSERT_EQ(equal_mask_16(bytes, '\xff'), equal_mask_16_bytewise(bytes, '\xff'));
       ASSERT_EQ(digit_mask_16(bytes), digit_mask_16_bytewise(bytes)) << value;
+      ASSERT_EQ(equal_any_mask_16(bytes, ',', '\t', '$'),
+                equal_mask_16_bytewise(bytes, ',') | equal_mask_16_bytewise(bytes, '\t') |
+                    equal_mask_16_bytewise(bytes, '$'))
+          << value;
+      ASSERT_EQ(equal_any_mask_16(bytes, '+', '-'),
+                equal_mask_16_bytewise(bytes, '+') | equal_mask_16_bytewise(bytes, '-'))
+          << value;
       for (unsigned char least : {'A', '\0', '\x80', '\xff'}) {
         ASSERT_EQ(at_least_mask_16(bytes, least), at_least_mask_16_bytewise(bytes, least))
             << value << " " << int{least};
@@ -27,6 +34,7 @@ TEST(ByteMasks, SixteenByteMasksEqualTheByteLoops) {
   EXPECT_EQ(white_space_mask_16(line), 0b0000001111101000u);
   EXPECT_EQ(at_least_mask_16(line, 'A'), 0b1110000000000111u);
   EXPECT_EQ(equal_mask_16(line, '\n'), 0b0000000010000000u);
+  EXPECT_EQ(equal_any_mask_16(line, 'S', '\t', 'Z'), 0b1000000000001001u);
 }
 
 }  // namespace
