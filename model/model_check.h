@@ -48,11 +48,6 @@ class PlaceSource {
   ~PlaceSource() = default;
 };
 
-/// What the columns of a line hold, where it is a plain small- or
-/// large-field line (no tabs, commas or comments; at most 80 columns):
-/// its kind, its name's columns and, in small field, columns 9 to 72 a
-/// bit each. Read apart from the checks, by the thread that reads the
-/// deck, where the checks run on a thread of their own.
 /// A data field read from a plain line's masks: its columns and value.
 /// Left uninitialised where it is made: PlainShape::quick says which hold
 /// a value.
@@ -62,6 +57,11 @@ struct QuickField {
   std::uint8_t start, size;  // columns, from column 1
 };
 
+/// What the columns of a line hold, where it is a plain small- or
+/// large-field line (no tabs, commas or comments; at most 80 columns):
+/// its kind, its name's columns and, in small field, columns 9 to 72 a
+/// bit each. Read apart from the checks, by the thread that reads the
+/// deck, where the checks run on a thread of their own.
 struct PlainShape {
   bool plain = false;  // false: the line is read by read_bulk_line()
   BulkLine::Kind kind = BulkLine::Kind::kNothing;
@@ -152,10 +152,10 @@ class ModelCheck {
   void finish(FindingSink& sink, bool read_again);
 
   /// Whether a file of the deck (empty: the top deck, else as included)
-  /// may hold a suppression's mark ("torvex:" in a comment): until the
-  /// first reading has ended, every file may; then only those the reading
-  /// saw one in, or every file where a line was too long to be seen
-  /// whole. The suppressions read no other file again.
+  /// may hold a suppression's mark ("torvex:" in a comment): until every
+  /// line of the first reading has been read, every file may; then only
+  /// those the reading saw one in, or every file where a line was too
+  /// long to be seen whole. The suppressions read no other file again.
   bool may_hold_marks(std::string_view file) const {
     return !lines_all_read_ || marks_unsure_ || mark_files_.count(file) != 0;
   }
