@@ -596,21 +596,22 @@ std::vector<FieldPlace> FieldIndex::lookups(int space, std::int64_t id) const {
   return found;
 }
 
-std::vector<FieldPlace> FieldIndex::definitions_in(int space, std::int64_t first,
-                                                   std::int64_t last,
-                                                   std::size_t cap) const {
+std::vector<FieldPlace> FieldIndex::fields_in(const std::vector<IdField>& fields,
+                                              const Ranges& ranges, bool first_of_each,
+                                              int space, std::int64_t first,
+                                              std::int64_t last, std::size_t cap) const {
   std::vector<FieldPlace> found;
   IdField low, high;
   low.space = high.space = static_cast<std::uint8_t>(space);
   low.id = first;
   high.id = last;
-  auto from = std::lower_bound(definitions_.begin(), definitions_.end(), low);
-  auto to = std::upper_bound(definitions_.begin(), definitions_.end(), high);
-  // The first definition of each ID.
+  auto from = std::lower_bound(fields.begin(), fields.end(), low);
+  auto to = std::upper_bound(fields.begin(), fields.end(), high);
   for (auto at = from; at != to && found.size() < cap; ++at) {
-    if (at == from || (at - 1)->id != at->id) found.push_back(place_of(*at));
+    if (!first_of_each || at == from || (at - 1)->id != at->id)
+      found.push_back(place_of(*at));
   }
-  for (const RangeField* range : defined_ranges_.meeting(space, first, last)) {
+  for (const RangeField* range : ranges.meeting(space, first, last)) {
     if (found.size() >= 2 * cap) break;
     found.push_back(place_in(*range, std::max(first, range->first)));
   }
@@ -619,24 +620,16 @@ std::vector<FieldPlace> FieldIndex::definitions_in(int space, std::int64_t first
   return found;
 }
 
+std::vector<FieldPlace> FieldIndex::definitions_in(int space, std::int64_t first,
+                                                   std::int64_t last,
+                                                   std::size_t cap) const {
+  // The first definition of each ID.
+  return fields_in(definitions_, defined_ranges_, true, space, first, last, cap);
+}
+
 std::vector<FieldPlace> FieldIndex::lookups_in(int space, std::int64_t first,
                                                std::int64_t last, std::size_t cap) const {
-  std::vector<FieldPlace> found;
-  IdField low, high;
-  low.space = high.space = static_cast<std::uint8_t>(space);
-  low.id = first;
-  high.id = last;
-  auto from = std::lower_bound(lookups_.begin(), lookups_.end(), low);
-  auto to = std::upper_bound(lookups_.begin(), lookups_.end(), high);
-  for (auto at = from; at != to && found.size() < cap; ++at)
-    found.push_back(place_of(*at));
-  for (const RangeField* range : looked_up_ranges_.meeting(space, first, last)) {
-    if (found.size() >= 2 * cap) break;
-    found.push_back(place_in(*range, std::max(first, range->first)));
-  }
-  sort_read_order(&found);
-  if (found.size() > cap) found.resize(cap);
-  return found;
+  return fields_in(lookups_, looked_up_ranges_, false, space, first, last, cap);
 }
 
 CappedCount FieldIndex::defined_count(int space, std::int64_t first, std::int64_t last,

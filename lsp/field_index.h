@@ -166,6 +166,13 @@ class FieldIndex {
   void add(std::vector<IdField>* fields, int space, std::int64_t id,
            const FieldPlace& place);
   FieldPlace place_of(const IdField& field) const;
+  // The fields (the first of each ID where first_of_each) and ranges that
+  // hold one of the IDs first to last of space, in the order read; at most
+  // cap of them.
+  std::vector<FieldPlace> fields_in(const std::vector<IdField>& fields,
+                                    const Ranges& ranges, bool first_of_each, int space,
+                                    std::int64_t first, std::int64_t last,
+                                    std::size_t cap) const;
   // The place that stands for id within a range: the end that holds it, or
   // the range written on one line, or its THRU.
   FieldPlace place_in(const RangeField& range, std::int64_t id) const;

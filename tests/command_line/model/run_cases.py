@@ -6,13 +6,12 @@ and the exit status with 3 when an error or a warning is expected, else 0.
 Usage: run_cases.py [RUNNER...] PROGRAM (wine torvex.exe)"""
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "references"))
-from run_cases import read_cases  # noqa: E402  (the same table, with status: N)
+from run_cases import read_cases, run_on_one_and_two_threads  # noqa: E402  (the same table, with status: N)
 
 
 
@@ -32,13 +31,9 @@ def main():
                     deck.writelines(lines)
             # Checked on one thread, and with the model checks on a thread
             # of their own: the same output.
-            run = subprocess.run(program + ["-f", "json", "-j2"] + case["options"] +
-                                 ["deck.nas"],
-                                 cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
-            alone = subprocess.run(program + ["-f", "json", "-j1"] + case["options"] +
-                                   ["deck.nas"],
-                                   cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
-        if (alone.stdout, alone.returncode) != (run.stdout, run.returncode):
+            run, same = run_on_one_and_two_threads(
+                program, ["-f", "json"] + case["options"] + ["deck.nas"], folder)
+        if not same:
             failed += 1
             print(f"case {case['name']}: -j1 and -j2 differ")
         found = []

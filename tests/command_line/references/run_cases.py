@@ -39,6 +39,17 @@ def read_cases(path):
     return cases
 
 
+def run_on_one_and_two_threads(program, arguments, folder):
+    """Runs the program on one thread (-j1) and with the model checks on a
+    thread of their own (-j2); returns the second run, and whether the two
+    wrote the same bytes with the same status."""
+    runs = [subprocess.run(program + [jobs] + arguments, cwd=folder, capture_output=True,
+                           stdin=subprocess.DEVNULL)
+            for jobs in ("-j2", "-j1")]
+    same = (runs[0].stdout, runs[0].returncode) == (runs[1].stdout, runs[1].returncode)
+    return runs[0], same
+
+
 def main():
     program = sys.argv[1:-1] + [os.path.abspath(sys.argv[-1])]
     failed = 0
