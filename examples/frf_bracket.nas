@@ -22,13 +22,13 @@ TABLED1 36
 DAREA   35      901     3       1.0
 FORCE   35      901     0       1.0     0.0     0.0     1.0
 $ Constraint of the base and of the mass node
-SPC     1       101     123456
-SPC     1       102     123456
+SPC     1       101     12456
+SPC     1       102     12456
 SPC     1       901     12456
 GRID    101             0.0     0.0     0.0
 GRID    102             100.0   0.0     0.0
 GRID    901             50.0    0.0     25.0
 RBE2    500     901     3       101
-RBE2    501     901     123     102
+RBE2    501     901     3       102
 CONM2   600     901     0       2.5
 ENDDATA

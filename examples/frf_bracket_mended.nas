@@ -1,8 +1,8 @@
-$ The bracket of frf_bracket.nas with its base mended for the modal run:
+$ The bracket of frf_bracket.nas with its modal run set up in full: the
+$ modes reach twice the highest excitation frequency (V2 = 4000), FREQ4
+$ adds points at each resonance, and the damping table covers the modes;
 $ the RBE2s from the instrument mass make the base points dependent in the
-$ driven direction, so the SPC holds them in the other five only; the modes
-$ reach twice the highest excitation frequency and the damping table
-$ covers them.
+$ driven direction, and the SPC holds them in the other five.
 SOL SEMFREQ
 CEND
 TITLE = BRACKET WITH INSTRUMENT MASS, BASE MENDED

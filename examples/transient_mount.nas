@@ -22,8 +22,8 @@ TABLED2 36      0.0
 FORCE   35      901     0       9810.0  0.0     0.0     -1.0
 $ Constraint of the mount feet
 SPC     1       101     123456
-SPC     1       102     123456
-SPC     1       103     123456
+SPC     1       102     456
+SPC     1       103     456
 GRID    101             0.0     0.0     0.0
 GRID    102             200.0   0.0     0.0
 GRID    103             100.0   150.0   0.0
