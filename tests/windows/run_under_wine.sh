@@ -12,12 +12,17 @@ exe=$(realpath "$1")
 top=$(cd "$(dirname "$0")/../.." && pwd)
 export WINEDEBUG=-all LC_ALL=C.UTF-8
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# One wine server for the whole run: with a server started and ended by
+# each program, a program started as the last one's server shut down
+# could lose its connection ("recvmsg: Connection reset by peer").
+trap 'wineserver -k > /dev/null 2>&1; rm -rf "$scratch"' EXIT
 torvex() { wine "$exe" "$@"; }
 # Every line end of an expected file as CR LF.
 crlf() { perl -pe 's/\n/\r\n/' "$1"; }
 # The first run creates the wine prefix, with messages of its own.
 torvex --version > /dev/null 2>&1 || true
+wineserver -w
+wineserver -p
 failed=0 passed=0
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
