@@ -237,11 +237,13 @@ void finish_model(DeckType& deck, Writer& writer, model::ModelCheck& model) {
   if (model.wants_second_reading() && can_read_again(deck)) {
     deck.rewind();
     model.start_second_reading(&sink);
-    DeckPlaces<DeckType> places(deck);
+    // On the model's own thread where it has one, as the first reading.
+    ModelFeed<DeckType> feed(deck, model);
     std::string_view line;
     while (deck.next_line(&line)) {
-      if (deck.line_starts_physical_line()) model.read(line, places);
+      if (deck.line_starts_physical_line()) feed.read(line);
     }
+    feed.finish(!deck.failed());
     if (deck.failed()) return;
     read_again = true;
   }
