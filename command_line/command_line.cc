@@ -126,6 +126,7 @@ int weigh_open_deck(Run& run, std::size_t index, bool modal_run, DeckType& deck)
   mass::MassCheck mass(modal_run, run.options.mass_ratio);
   mass.findings_to_sink(false);
   model.observe_values(&mass);
+  model.values_only(true);
   model.place_each_entry(false);
   model.own_thread(run.model_thread);
   deck.count_lines(true);

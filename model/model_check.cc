@@ -801,6 +801,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
     if (index >= 0 && index == set3_entry_) seen_set3_ = true;
   }
   if (index < 0) {
+    if (values_only_) return;
     std::string_view closest = table_.closest(name);
     std::string message = "unknown entry ";
     message += line.name;
@@ -827,6 +828,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
     value_observer_->begin(table_.entry(index).name, *at_);
     hand_values(line);
   }
+  if (values_only_) return;
   const EntrySpec& layout = table_.entry(index);
   if (layout.generates && layout.known_space >= 0) {
     std::string& why = uncertain_[static_cast<std::size_t>(layout.known_space)];

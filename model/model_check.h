@@ -115,6 +115,10 @@ class ModelCheck {
   /// the first reading, and its findings to the sink at the end. The
   /// lines of other entries cost what they cost without it.
   void observe_values(ValueObserver* observer);
+  /// Whether the model checks serve the observer of values alone: the
+  /// fields of entries are not checked and their IDs not kept, for a
+  /// caller that writes none of the model's findings (--mass).
+  void values_only(bool on) { values_only_ = on; }
 
   /// Reads the next line of the deck (the start of a physical line:
   /// pieces of a longer line are not handed over).
@@ -294,6 +298,7 @@ class ModelCheck {
   bool place_each_entry_ = false;
   bool read_columns_ = true;
   bool own_thread_ = false;
+  bool values_only_ = false;
   // The shape of the line at hand, read ahead; null: read here.
   const PlainShape* ahead_ = nullptr;
   // A finding at an entry's first line, whose place only the second

@@ -618,15 +618,17 @@ TEST(MassReading, ValuesFromTheReadingWeighAsTheEntriesDo) {
   EXPECT_NEAR(expected.mass, 6 * 8 * .15 + 3 * (2 * 8 * .12 + .1) + 100, 1e-12);
   testing::TempDeck file(deck);
   // Read plainly, from the columns, and from the columns on the model's
-  // own thread.
-  for (int way = 0; way < 3; ++way) {
+  // own thread; then the same two with the model serving the weighing
+  // alone (--mass).
+  for (int way = 0; way < 5; ++way) {
     const bool columns = way >= 1;
     Deck reader;
     std::string reason;
     ASSERT_TRUE(reader.open(file.path(), &reason)) << reason;
     model::ModelCheck model(file.path());
     model.read_columns(columns);
-    model.own_thread(way == 2);
+    model.own_thread(way == 2 || way == 4);
+    model.values_only(way >= 3);
     MassCheck mass(true, kDefaultWarnRatio);
     model.observe_values(&mass);
     std::string report;
