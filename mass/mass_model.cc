@@ -598,11 +598,23 @@ MassProperties MassModel::compute() {
   // resolve has no position.
   std::map<std::int64_t, std::uint64_t> unplaced;
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Grid points come in runs of one system: its frame is looked up once
+  // a run.
+  std::int32_t last_cp = -1;
+  const Frame* last_frame = nullptr;
   for (std::size_t i = 0; i < grids_.size(); ++i) {
     Grid& grid = grids_[i];
-    std::optional<Vec3> p = basic_of(grid);
-    if (!p) ++unplaced[grid.cp];
-    grid.x = p.value_or(Vec3{nan, nan, nan});
+    if (grid.cp != last_cp) {
+      auto it = frames.find(grid.cp);
+      last_cp = grid.cp;
+      last_frame = it == frames.end() ? nullptr : &it->second;
+    }
+    if (last_frame == nullptr) {
+      ++unplaced[grid.cp];
+      grid.x = Vec3{nan, nan, nan};
+    } else {
+      grid.x = last_frame->to_basic(grid.x);
+    }
   }
   for (const auto& [cp, count] : unplaced) {
     say("grid points in coordinate system " + std::to_string(cp) + ", which " +
@@ -629,10 +641,18 @@ MassProperties MassModel::compute() {
 
   // of() names what names the material, for a finding: its text is made
   // only then, not for every element.
+  // The last material found, as elements come in runs of one.
+  std::int64_t last_mid = 0;
+  double last_rho = 0;
   auto density = [&](std::int64_t mid, const auto& of,
                      std::string_view element) -> std::optional<double> {
+    if (mid == last_mid && mid != 0) return last_rho;
     auto it = densities_.find(mid);
-    if (it != densities_.end() && it->second) return *it->second;
+    if (it != densities_.end() && it->second) {
+      last_mid = mid;
+      last_rho = *it->second;
+      return last_rho;
+    }
     const std::string example = "material " + std::to_string(mid) + " of " + of();
     if (it == densities_.end()) {
       say(std::string(element) + " elements not weighed: their material is not defined",
@@ -688,6 +708,8 @@ MassProperties MassModel::compute() {
   }
 
   Vec3 corners[8];
+  std::uint32_t last_property_id = 0;
+  const Property* last_property = nullptr;
   for (std::size_t at = 0; at < elements_.size();) {
     const std::uint32_t* record = &elements_[at];
     const std::uint32_t head = record[0];
@@ -746,14 +768,19 @@ MassProperties MassModel::compute() {
       if (!rho) continue;
       mass = norm(corners[1] - corners[0]) * (area * *rho + get_double(extra + 2));
     } else {
-      auto found = properties_.find(id);
-      if (found == properties_.end()) {
+      // Elements come in runs of one property: it is looked up once a run.
+      if (id != last_property_id || last_property == nullptr) {
+        auto found = properties_.find(id);
+        last_property_id = id;
+        last_property = found == properties_.end() ? nullptr : &found->second;
+      }
+      if (last_property == nullptr) {
         say(std::string(kind.name) +
                 " elements not weighed: their property is not defined",
             1, "property " + std::to_string(id));
         continue;
       }
-      const Property& p = found->second;
+      const Property& p = *last_property;
       auto of = [&] { return p.name + " " + std::to_string(id); };
       const bool wants_shell = kind.family == Family::kShells;
       const bool fits =
