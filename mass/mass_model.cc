@@ -639,11 +639,11 @@ MassProperties MassModel::compute() {
   std::array<Sum, kFamilies> family_sums;
   Sum rest;  // all but the point mass
 
-  // of() names what names the material, for a finding: its text is made
-  // only then, not for every element.
   // The last material found, as elements come in runs of one.
   std::int64_t last_mid = 0;
   double last_rho = 0;
+  // of() names what names the material, for a finding: its text is made
+  // only then, not for every element.
   auto density = [&](std::int64_t mid, const auto& of,
                      std::string_view element) -> std::optional<double> {
     if (mid == last_mid && mid != 0) return last_rho;
