@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "console/fetch_line.h"
 #include "mass/sections.h"
 
 namespace torvex::mass {
@@ -55,16 +56,6 @@ constexpr ElementKind kKinds[] = {{"CQUAD4", Family::kShells, 4, 3, 11, 10, 8, 1
 constexpr std::uint32_t kConrod = 15;  // its index in kKinds
 constexpr std::uint32_t kEndOfBlock = 0;
 
-// A hint to bring the cache line at address in. GCC's dead-code pass drops
-// __builtin_prefetch in the loops that fetch grid points ahead, so x86 gets
-// the instruction itself.
-inline void fetch_line(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#else
-  __builtin_prefetch(address);
-#endif
-}
 constexpr std::uint32_t kHasThickness = 1u << 8;
 
 int kind_of(std::string_view name) {

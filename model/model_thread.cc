@@ -3,18 +3,11 @@
 #include <cstring>
 #include <utility>
 
+#include "console/fetch_line.h"
+
 namespace torvex::model {
 namespace {
 
-// A hint to bring the cache line at address in (the instruction itself on
-// x86, where GCC may drop the builtin's hint from a loop).
-inline void fetch(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#else
-  __builtin_prefetch(address);
-#endif
-}
 constexpr std::size_t kAhead = 4;
 
 // The place of the line the model's thread reads, for its findings.
@@ -108,9 +101,9 @@ void ModelThread::run() {
           // those a few lines ahead.
           if (k + kAhead < lines.size()) {
             const Line& ahead = lines[k + kAhead];
-            fetch(&ahead);
-            fetch(reinterpret_cast<const char*>(&ahead) + 64);
-            fetch(block->text.data() + ahead.offset);
+            fetch_line(&ahead);
+            fetch_line(reinterpret_cast<const char*>(&ahead) + 64);
+            fetch_line(block->text.data() + ahead.offset);
           }
           const Line& line = lines[k];
           places.at = line.place;
