@@ -309,10 +309,12 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     }
     *line = std::string_view(buffer_ + start, stop - start);
     line_start_ = start;
-    if (counting && pairs != nullptr) {
-      // The search counted up to the place found; the line's only newline
-      // is its last byte, counted now, so that the next search starts
-      // where counting stands.
+    if (counting && (pairs != nullptr || counted_ == start)) {
+      // The search counted up to the place found (or, handing out every
+      // line, counting stands at the line's start); the line's only
+      // newline is its last byte, counted now, so that the next search or
+      // line starts where counting stands, and line_number() counts
+      // nothing.
       lines_before_ += buffer_[stop - 1] == '\n' ? 1 : 0;
       counted_ = stop;
     }
