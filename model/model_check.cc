@@ -451,11 +451,11 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
 }
 
 // Inlined where it is called: it runs for every field of a plain line.
-[[gnu::always_inline]] inline bool ModelCheck::quick_field(const PlainShape& shape,
+[[gnu::always_inline]] inline bool ModelCheck::quick_field(const ColumnMasks& masks,
                                                            const char* columns, int i,
                                                            FieldValue* value) {
   const unsigned shift = 8 * static_cast<unsigned>(i);
-  const unsigned filled = ~static_cast<unsigned>(shape.blank_bits >> shift) & 0xFF;
+  const unsigned filled = ~static_cast<unsigned>(masks.blank_bits >> shift) & 0xFF;
   if (filled == 0) {
     *value = {};
     return true;
@@ -463,9 +463,9 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
   const unsigned first = static_cast<unsigned>(__builtin_ctz(filled));
   const unsigned run = filled >> first;
   if ((run & (run + 1)) != 0) return false;  // blanks inside
-  const unsigned digits = static_cast<unsigned>(shape.digit_bits >> shift) & filled;
-  const unsigned points = static_cast<unsigned>(shape.point_bits >> shift) & filled;
-  const unsigned signs = static_cast<unsigned>(shape.sign_bits >> shift) & filled;
+  const unsigned digits = static_cast<unsigned>(masks.digit_bits >> shift) & filled;
+  const unsigned points = static_cast<unsigned>(masks.point_bits >> shift) & filled;
+  const unsigned signs = static_cast<unsigned>(masks.sign_bits >> shift) & filled;
   const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
   const char* text = columns + 8 + shift + first;
   // Digits, at most one point, and a sign only in front.
@@ -473,7 +473,7 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
       digits == 0 || (points & (points - 1)) != 0) {
     // A real with an exponent: E or D and an optional sign (1.5E+3,
     // 2D-4, 1E3), or a sign alone after a point (1.5-3).
-    const unsigned letters = static_cast<unsigned>(shape.exponent_bits >> shift) & filled;
+    const unsigned letters = static_cast<unsigned>(masks.exponent_bits >> shift) & filled;
     const unsigned inner_signs = signs & ~(1u << first);
     const unsigned marker = letters != 0 ? letters : inner_signs;
     if (marker == 0 || (marker & (marker - 1)) != 0 ||
@@ -523,7 +523,7 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
 }
 
 bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
-                                  bool with_fields) {
+                                  ColumnMasks* masks, bool with_fields) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
     line.remove_suffix(1);
   const std::size_t size = line.size();
@@ -603,11 +603,11 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
         bits |= std::uint64_t{parts[part]} << (16 * part - 8);
       return bits | std::uint64_t{parts[4] & 0xFF} << 56;
     };
-    shape->blank_bits = data_bits(blank);
-    shape->digit_bits = data_bits(digit);
-    shape->point_bits = data_bits(point);
-    shape->sign_bits = data_bits(sign);
-    shape->exponent_bits = data_bits(exponent);
+    masks->blank_bits = data_bits(blank);
+    masks->digit_bits = data_bits(digit);
+    masks->point_bits = data_bits(point);
+    masks->sign_bits = data_bits(sign);
+    masks->exponent_bits = data_bits(exponent);
   }
   shape->quick = 0;
   shape->with_fields = with_fields && !large;
@@ -616,7 +616,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
     for (int i = 0; i < count; ++i) {
       FieldValue value;
-      if (!quick_field(*shape, columns, i, &value)) continue;
+      if (!quick_field(*masks, columns, i, &value)) continue;
       QuickField& field = shape->fields[static_cast<std::size_t>(i)];
       field.integer = static_cast<std::int32_t>(value.integer);
       field.form = value.form;
@@ -632,7 +632,7 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   PlainShape computed;
   const PlainShape* shape = ahead_;
   if (shape == nullptr) {
-    if (!shape_plain_line(line, &computed)) return false;
+    if (!shape_plain_line(line, &computed, &column_masks_)) return false;
     shape = &computed;
   } else if (!shape->plain) {
     return false;
@@ -657,14 +657,9 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   line_.marked = shape->marked;
   // Fields read ahead need no masks here.
   fields_ahead_ = shape->with_fields ? shape : nullptr;
-  masks_ = !shape->large && fields_ahead_ == nullptr;
-  if (masks_) {
-    shape_.blank_bits = shape->blank_bits;
-    shape_.digit_bits = shape->digit_bits;
-    shape_.point_bits = shape->point_bits;
-    shape_.sign_bits = shape->sign_bits;
-    shape_.exponent_bits = shape->exponent_bits;
-  }
+  // A line shaped here left its masks in column_masks_; one shaped ahead
+  // is read with its fields or in large field.
+  masks_ = !shape->large && fields_ahead_ == nullptr && ahead_ == nullptr;
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
   const std::size_t end = std::min<std::size_t>(size, 72);
   const std::size_t data = end > 8 ? end - 8 : 0;
@@ -689,7 +684,7 @@ bool ModelCheck::read_plain_line(std::string_view line) {
       value->integer = field.integer;
       return;
     }
-  } else if (masks_ && quick_field(shape_, columns_at_, i, value)) {
+  } else if (masks_ && quick_field(column_masks_, columns_at_, i, value)) {
     return;
   }
   *value = scan_field(line.fields[index]);

@@ -57,11 +57,18 @@ struct QuickField {
   std::uint8_t start, size;  // columns, from column 1
 };
 
+/// Columns 9 to 72 of a plain small-field line, a bit each: blanks,
+/// digits, points, signs and the exponent letters E and D.
+struct ColumnMasks {
+  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
+                exponent_bits = 0;
+};
+
 /// What the columns of a line hold, where it is a plain small- or
 /// large-field line (no tabs, commas or comments; at most 80 columns):
-/// its kind, its name's columns and, in small field, columns 9 to 72 a
-/// bit each. Read apart from the checks, by the thread that reads the
-/// deck, where the checks run on a thread of their own.
+/// its kind, its name's columns and, in small field, the values of its
+/// data fields where asked. Read apart from the checks, by the thread
+/// that reads the deck, where the checks run on a thread of their own.
 struct PlainShape {
   bool plain = false;  // false: the line is read by read_bulk_line()
   BulkLine::Kind kind = BulkLine::Kind::kNothing;
@@ -74,9 +81,6 @@ struct PlainShape {
   bool with_fields = false;
   std::uint8_t quick = 0;
   std::array<QuickField, 8> fields;
-  // Last, apart from what a line read with its fields needs: the masks.
-  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
-                exponent_bits = 0;
 };
 
 class ModelCheck {
@@ -129,11 +133,12 @@ class ModelCheck {
     read(line, at);
     ahead_ = nullptr;
   }
-  /// Reads the columns of a plain line into *shape, with the values of
-  /// its small-field data fields where with_fields; false (and
-  /// shape->plain false) for any other line.
+  /// Reads the columns of a plain line into *shape, and those of a
+  /// small-field line into *masks, with the values of its data fields
+  /// where with_fields; false (and shape->plain false) for any other
+  /// line.
   static bool shape_plain_line(std::string_view line, PlainShape* shape,
-                               bool with_fields = false);
+                               ColumnMasks* masks, bool with_fields = false);
   /// Whether read() is handed lines with their columns read
   /// (read_columns(); the model checks' own thread reads them ahead).
   bool reads_columns() const { return read_columns_; }
@@ -240,7 +245,7 @@ class ModelCheck {
   // The value of data field i (0 to 7) of a plain small-field line whose
   // column 1 is at columns, from its masks: integers and reals of digits
   // and one point; false for any other form, which scan_field() reads.
-  static bool quick_field(const PlainShape& shape, const char* columns, int i,
+  static bool quick_field(const ColumnMasks& masks, const char* columns, int i,
                           FieldValue* value);
   // The value of data field i of the line at hand, however it is read.
   void field_value(const BulkLine& line, int i, FieldValue* value) const;
@@ -371,11 +376,10 @@ class ModelCheck {
   std::array<char, 16> name_buffer_{};
   std::array<char, 16> plain_{};      // a line shorter than 16 columns
   const char* columns_at_ = nullptr;  // column 1 of the plain line at hand
-  // Columns 9 to 72 of the plain line at hand, a bit each: blanks,
-  // digits, points, signs and the exponent letters E and D; masks_ is
-  // false for any other line.
+  // The masks of the plain small-field line at hand; masks_ is false for
+  // any other line, and for one whose fields were read ahead.
   bool masks_ = false;
-  PlainShape shape_;
+  ColumnMasks column_masks_;
   // The shape read ahead with its fields' values, for the line at hand.
   const PlainShape* fields_ahead_ = nullptr;
 

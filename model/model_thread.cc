@@ -24,7 +24,6 @@ ModelThread::ModelThread(ModelCheck& model)
   for (std::size_t i = 0; i < kBlocks; ++i) {
     auto block = std::make_unique<Block>();
     block->text.resize(kTextBytes);
-    block->lines.reserve(kLines);
     free_.push_back(std::move(block));
   }
   filling_ = std::move(free_.back());
@@ -43,20 +42,28 @@ ModelThread::~ModelThread() {
 
 void ModelThread::read(std::string_view line, const Place& place) {
   // A physical line is cut at 199 bytes; a longer one is still taken whole.
-  if (filling_->lines.size() == kLines || kTextBytes - filling_->used < line.size()) {
+  if (filling_->count == kLines || kTextBytes - filling_->used < line.size()) {
     hand_over();
   }
   Block& block = *filling_;
   if (block.text.size() - block.used < line.size())
     block.text.resize(block.used + line.size());
-  Line& at = block.lines.emplace_back();
-  at.offset = static_cast<std::uint32_t>(block.used);
+  if (!file_known_ || place.file.data() != file_.data() ||
+      place.file.size() != file_.size() || block.count == 0) {
+    block.files.push_back({block.count, place.file});
+    file_ = place.file;
+    file_known_ = true;
+  }
+  Line& at = block.lines[block.count++];
+  at.number = place.line;
   at.size = static_cast<std::uint32_t>(line.size());
-  at.place = place;
   if (!line.empty())
     std::memcpy(block.text.data() + block.used, line.data(), line.size());
   block.used += line.size();
-  if (shape_ahead_) ModelCheck::shape_plain_line(line, &at.shape, true);
+  if (shape_ahead_) {
+    ColumnMasks masks;
+    ModelCheck::shape_plain_line(line, &at.shape, &masks, true);
+  }
 }
 
 void ModelThread::hand_over() {
@@ -95,23 +102,31 @@ void ModelThread::run() {
     }
     if (!failed) {
       try {
-        const std::vector<Line>& lines = block->lines;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Line* lines = block->lines.get();
+        const std::size_t count = block->count;
+        const char* text = block->text.data();
+        auto file = block->files.begin();
+        for (std::size_t k = 0; k < count; ++k) {
           // The records come from the other processor's cache: ask for
           // those a few lines ahead.
-          if (k + kAhead < lines.size()) {
+          if (k + kAhead < count) {
             const Line& ahead = lines[k + kAhead];
             fetch_line(&ahead);
             fetch_line(reinterpret_cast<const char*>(&ahead) + 64);
-            fetch_line(block->text.data() + ahead.offset);
+            fetch_line(text + 64 * kAhead);
+          }
+          if (file != block->files.end() && file->line == k) {
+            places.at.file = file->file;
+            ++file;
           }
           const Line& line = lines[k];
-          places.at = line.place;
-          const std::string_view text(block->text.data() + line.offset, line.size);
+          places.at.line = line.number;
+          const std::string_view line_text(text, line.size);
+          text += line.size;
           if (shape_ahead_) {
-            model_.read(text, places, line.shape);
+            model_.read(line_text, places, line.shape);
           } else {
-            model_.read(text, places);
+            model_.read(line_text, places);
           }
         }
       } catch (...) {
@@ -120,7 +135,8 @@ void ModelThread::run() {
         failure_ = std::current_exception();
       }
     }
-    block->lines.clear();
+    block->count = 0;
+    block->files.clear();
     block->used = 0;
     std::lock_guard lock(mutex_);
     free_.push_back(std::move(block));

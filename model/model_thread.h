@@ -42,16 +42,25 @@ class ModelThread {
   void finish();
 
  private:
+  // A line: its size and line number (its text follows the line before
+  // in the block's text) and its shape. Written whole by read(), so left
+  // uninitialised where it is made.
   struct Line {
-    std::uint32_t offset;  // into the block's text
+    LineNumber number;
     std::uint32_t size;
-    Place place;
     PlainShape shape;
+  };
+  // The file of the lines from a line on, where it changes.
+  struct FileFrom {
+    std::size_t line;
+    std::string_view file;
   };
   struct Block {
     std::vector<char> text;
     std::size_t used = 0;
-    std::vector<Line> lines;
+    std::unique_ptr<Line[]> lines = std::make_unique_for_overwrite<Line[]>(kLines);
+    std::size_t count = 0;
+    std::vector<FileFrom> files;
   };
   static constexpr std::size_t kTextBytes = std::size_t{1} << 18;
   static constexpr std::size_t kLines = 4096;
@@ -63,6 +72,10 @@ class ModelThread {
   ModelCheck& model_;
   const bool shape_ahead_;
   std::unique_ptr<Block> filling_;
+  // The file of the last line handed over, and of the last line the
+  // model's thread read.
+  std::string_view file_;
+  bool file_known_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Block>> full_;   // to be read, in deck order

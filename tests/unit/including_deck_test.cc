@@ -16,6 +16,7 @@
 
 #include "checker/check_run.h"
 #include "tests/support/reference_check.h"
+#include "tests/support/temp_folder.h"
 #include "writers/text_writer.h"
 
 namespace torvex {
@@ -101,29 +102,7 @@ TEST(IncludeNames, CandidatesInTheSolversOrder) {
   EXPECT_EQ(folder_of("top.nas"), "");
 }
 
-// A folder of its own for the files of one test.
-class TempFolder {
- public:
-  TempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir ? dir : "/tmp") + "/torvex-include-XXXXXX";
-    if (::mkdtemp(path_.data()) == nullptr) std::abort();
-  }
-  ~TempFolder() {
-    for (const std::string& file : files_) ::unlink(file.c_str());
-    ::rmdir(path_.c_str());
-  }
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    files_.push_back(file);
-    return file;
-  }
-
- private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
+using testing::TempFolder;
 
 // The places of the EIGRL lines, in the order reported.
 struct EigenvaluePlaces {

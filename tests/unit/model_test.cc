@@ -16,11 +16,13 @@
 #include "checker/check_run.h"
 #include "console/deck.h"
 #include "console/file_source.h"
+#include "console/including_deck.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
 #include "suppressions/suppressions.h"
 #include "tests/support/temp_deck.h"
+#include "tests/support/temp_folder.h"
 
 namespace torvex::model {
 namespace {
@@ -433,6 +435,63 @@ TEST(ModelReading, ColumnsThreadAndPlainReadingFindTheSame) {
       }
     }
   }
+}
+
+// Lines handed to the model's own thread in blocks keep the file and the
+// line they came from: included files of many blocks and of a few lines,
+// one nested, with unknown entries at lines known in advance, give the
+// findings of the reading on one thread, at those lines.
+TEST(ModelReading, TheOwnThreadKeepsEachLinesFileAcrossBlocks) {
+  std::mt19937 random(7);
+  std::vector<std::string> expected;  // "file:line", the top deck unnamed
+  std::uint32_t next_grid = 1;
+  auto bulk = [&](const std::string& file, LineNumber first_line, std::size_t lines) {
+    std::string text;
+    for (std::size_t n = 0; n < lines; ++n) {
+      if (random() % 400 == 0) {
+        text += "CQAUD4  1\n";
+        expected.push_back(file + ":" + std::to_string(first_line + std::int64_t(n)));
+      } else {
+        text += "GRID    " + std::to_string(next_grid++) + "\n";
+      }
+    }
+    return text;
+  };
+  testing::TempFolder folder;
+  folder.write("a.bdf", bulk("a.bdf", 1, 9000));
+  folder.write("c.bdf", bulk("c.bdf", 1, 5000));
+  folder.write("b.bdf", bulk("b.bdf", 1, 3) + "INCLUDE 'c.bdf'\n" + bulk("b.bdf", 5, 2));
+  const std::string top = folder.write(
+      "top.nas", "SOL 101\nCEND\nBEGIN BULK\n" + bulk("", 4, 4100) + "INCLUDE 'a.bdf'\n" +
+                     bulk("", 4105, 10) + "INCLUDE 'b.bdf'\n" + bulk("", 4116, 5000) +
+                     "ENDDATA\n");
+  std::sort(expected.begin(), expected.end());
+  ASSERT_GT(expected.size(), 40u);
+  std::vector<std::string> found[2];
+  for (bool own_thread : {false, true}) {
+    IncludingDeck deck{IncludeSearch{}};
+    std::string reason;
+    ASSERT_TRUE(deck.open(top, &reason)) << reason;
+    ModelCheck model(top);
+    model.read_columns(true);
+    model.own_thread(own_thread);
+    Collector collector;
+    model_run(deck, collector, model);
+    found[own_thread] = collector.lines;
+  }
+  EXPECT_EQ(found[1], found[0]);
+  std::vector<std::string> unknown;
+  for (const std::string& line : found[1]) {
+    const std::size_t colon = line.find(':');
+    const std::size_t second = line.find(':', colon + 1);
+    if (line.find("unknown entry CQAUD4") == std::string::npos) continue;
+    const std::string file = line.substr(0, colon);
+    const std::size_t slash = file.rfind('/');
+    unknown.push_back((slash == std::string::npos ? file : file.substr(slash + 1)) +
+                      line.substr(colon, second - colon));
+  }
+  std::sort(unknown.begin(), unknown.end());
+  EXPECT_EQ(unknown, expected);
 }
 
 TEST(ModelReading, ADeckReadOnceKeepsItsFindingsWithTheirLines) {
