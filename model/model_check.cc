@@ -741,14 +741,21 @@ void ModelCheck::entry_line(const BulkLine& bulk_line) {
   }
   std::string_view name = bulk_line.name;
   if (name.size() > name_buffer_.size()) name = name.substr(0, name_buffer_.size());
-  for (std::size_t i = 0; i < name.size(); ++i) name_buffer_[i] = upper(name[i]);
+  // The name in upper case, and its key (name_key()) as it is written.
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = upper(name[i]);
+    name_buffer_[i] = c;
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  name_key_ = name.empty() || name.size() > 8 ? 0 : key;
   std::string_view upper_name(name_buffer_.data(), name.size());
-  if (upper_name == "ENDDATA") {
+  if (upper_name.size() == 7 && upper_name == "ENDDATA") {
     seen_enddata_ = true;
     section_ = Section::kAfter;
     return;
   }
-  if (upper_name.starts_with("BEGIN") &&
+  if (!upper_name.empty() && upper_name[0] == 'B' && upper_name.starts_with("BEGIN") &&
       (upper_name.size() == 5 || upper_name[5] == ' ' || upper_name[5] == '\t')) {
     // BEGIN BULK again, after the bulk data began where the solver would
     // have put it, is no part.
@@ -787,7 +794,7 @@ void ModelCheck::start_entry(const BulkLine& line) {
     }
     return;
   }
-  const std::uint64_t key = name_key(name);
+  const std::uint64_t key = name_key_;
   int index = last_index_;
   if (key != last_key_ || key == 0) {
     index = table_.find(name);

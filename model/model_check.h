@@ -312,6 +312,7 @@ class ModelCheck {
   bool second_ = false;
   // The entry read last, by its name packed into 8 bytes.
   std::uint64_t last_key_ = 0;
+  std::uint64_t name_key_ = 0;  // of the entry line at hand, set by entry_line()
   int last_index_ = -1;
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
