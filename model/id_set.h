@@ -54,7 +54,9 @@ class IdSet {
   /// added twice, goes to duplicates too.
   void track_duplicates(IdSet* duplicates) { duplicates_ = duplicates; }
 
-  void add(std::uint32_t id) {
+  // Inlined where it is called, the merge not: it runs for every ID
+  // of a deck.
+  [[gnu::always_inline]] void add(std::uint32_t id) {
     // Runs of one ID (many lines of one set) are kept once, unless the
     // second time is what the set looks for.
     if (duplicates_ == nullptr && !pending_.empty() && pending_.back() == id) return;
@@ -144,7 +146,9 @@ class IdSet {
   // Merges the batch into the set, sorted, each ID once; with duplicates
   // tracked, the IDs met twice go there first.
   void flush() const {
-    if (pending_.empty()) return;
+    if (!pending_.empty()) merge();
+  }
+  [[gnu::noinline]] void merge() const {
     if (!std::is_sorted(pending_.begin(), pending_.end())) sort_pending();
     const std::uint32_t containers =
         (pending_.back() >> 16) - (pending_.front() >> 16) + 1;

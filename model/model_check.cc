@@ -863,7 +863,9 @@ void ModelCheck::take_fields(const BulkLine& line) {
   entry_.next_field += line.capacity;
 }
 
-void ModelCheck::field(int number, const FieldValue& scanned) {
+// Inlined where it is called: it runs for every field of an entry.
+[[gnu::always_inline]] inline void ModelCheck::field(int number,
+                                                     const FieldValue& scanned) {
   const EntrySpec& layout = *entry_.layout;
   if (!layout.checked && number != 1) return;
   std::string_view value = scanned.text;
