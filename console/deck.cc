@@ -359,12 +359,7 @@ LineNumber Deck::line_number_of(std::uint64_t stop) const {
   return lines;
 }
 
-std::int64_t Deck::line_number() {
-  if (counted_ > line_start_) {
-    // Counted into the line handed out last, whose only newline is its
-    // last byte.
-    return lines_before_ + 1 - (buffer_[counted_ - 1] == '\n' ? 1 : 0);
-  }
+std::int64_t Deck::count_to_line() {
   lines_before_ += static_cast<std::int64_t>(
       count_newlines(buffer_ + counted_, line_start_ - counted_));
   counted_ = line_start_;

@@ -98,7 +98,14 @@ class Deck {
   /// The physical line number, from 1, of the line handed out last (a
   /// piece of a longer line has the number of the line it was cut from).
   /// Needs count_lines(true). Counts only the bytes since the last call.
-  std::int64_t line_number();
+  std::int64_t line_number() {
+    if (counted_ > line_start_) {
+      // Counted into the line handed out last, whose only newline is its
+      // last byte.
+      return lines_before_ + 1 - (buffer_[counted_ - 1] == '\n' ? 1 : 0);
+    }
+    return count_to_line();
+  }
   /// The place of the line handed out last, in the deck named by the user.
   Place place() { return {{}, line_number()}; }
   /// The file offset of the line handed out last.
@@ -139,6 +146,8 @@ class Deck {
   static constexpr std::size_t kViewBytes = 2 << 20;
 
   std::size_t piece_start(std::size_t at) const;
+  // line_number(), where the newlines before the line are still to count.
+  std::int64_t count_to_line();
   bool refill(std::size_t keep_from);
   bool map_next(std::uint64_t from, std::uint64_t next);
   void drop_view();

@@ -47,8 +47,6 @@ void IncludingDeck::count_lines(bool on) {
   if (!decks_[0]->can_seek()) decks_[0]->count_lines(true);
 }
 
-Place IncludingDeck::place() { return {frames_.back().path, current().line_number()}; }
-
 bool IncludingDeck::take_next_failure(FailedInclude* failure) {
   const Failure& next = failures_[failures_taken_++];
   *failure = FailedInclude{next.at, next.name, next.reason};

@@ -90,7 +90,7 @@ class IncludingDeck {
   /// The place of the line handed out last: the top deck is named by an
   /// empty file, an included file by its path as opened. A place stays
   /// valid until the next open().
-  Place place();
+  Place place() { return {frames_.back().path, current().line_number()}; }
 
   /// The next statement whose file could not be read, since the last
   /// rewind; its texts stay valid until the next rewind.
