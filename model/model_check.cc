@@ -663,7 +663,8 @@ bool ModelCheck::read_plain_line(std::string_view line) {
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
   const std::size_t end = std::min<std::size_t>(size, 72);
   const std::size_t data = end > 8 ? end - 8 : 0;
-  line_.count = static_cast<int>((data + width - 1) / width);
+  // Shifts, not a division by a width the compiler cannot see.
+  line_.count = static_cast<int>(width == 16 ? (data + 15) >> 4 : (data + 7) >> 3);
   for (int i = 0; i < line_.count; ++i) {
     const std::size_t at = 8 + width * static_cast<std::size_t>(i);
     line_.fields[static_cast<std::size_t>(i)] = {columns + at, std::min(width, end - at)};
