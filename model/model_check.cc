@@ -795,14 +795,19 @@ void ModelCheck::start_entry(const BulkLine& line) {
     }
     return;
   }
+  // The few names of a deck's entries come in turn: each is found in the
+  // table once, then in a cache of the names met.
   const std::uint64_t key = name_key_;
-  int index = last_index_;
-  if (key != last_key_ || key == 0) {
+  NameSlot& slot = name_cache_[(key * 0x9e3779b97f4a7c15ull) >> 60];
+  int index;
+  if (key != 0 && slot.key == key) {
+    index = slot.index;
+  } else {
     index = table_.find(name);
-    last_key_ = key;
-    last_index_ = index;
+    slot = {key, index};
     if (index >= 0 && index == set3_entry_) seen_set3_ = true;
   }
+  last_index_ = index;
   if (index < 0) {
     if (values_only_) return;
     std::string_view closest = table_.closest(name);

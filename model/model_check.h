@@ -310,10 +310,16 @@ class ModelCheck {
   // reading asks for.
   bool wants_places_ = false;
   bool second_ = false;
-  // The entry read last, by its name packed into 8 bytes.
-  std::uint64_t last_key_ = 0;
-  std::uint64_t name_key_ = 0;  // of the entry line at hand, set by entry_line()
+  // The entry line at hand's name packed into 8 bytes (name_key()), set
+  // by entry_line(); the index of the entry read last; and the names met,
+  // by their keys, with their indexes in the table.
+  std::uint64_t name_key_ = 0;
   int last_index_ = -1;
+  struct NameSlot {
+    std::uint64_t key = 0;
+    int index = -1;
+  };
+  std::array<NameSlot, 16> name_cache_{};
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
   EntryObserver* observer_ = nullptr;
