@@ -23,6 +23,15 @@ constexpr std::string_view kObserved[] = {
 // million steps is checked at its first ones and its last.
 constexpr std::size_t kMostFrequencies = 100000;
 
+// An entry's name of at most 8 bytes packed into a number, one byte each;
+// 0 for a longer one.
+constexpr std::uint64_t key_of(std::string_view name) {
+  if (name.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char c : name) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
 std::string_view field_at(std::span<const std::string> fields, std::size_t number) {
   return number >= 1 && number <= fields.size() ? std::string_view(fields[number - 1])
                                                 : std::string_view();
@@ -163,16 +172,21 @@ void ModalCheck::control_line(std::string_view line, bool case_control,
 
 void ModalCheck::entry(std::string_view name, std::span<const std::string> fields,
                        const Place& at) {
+  // Names compared as their bytes packed into a number: observed entries
+  // of a mesh (its rigid elements) pass many names before their own.
+  const std::uint64_t key = key_of(name);
   // The second reading looks again only at what holds grid points, for
   // the lines of the few that findings name.
-  const bool holds = name == "RBE2" || name == "RBE3" || name == "RBAR" ||
-                     name == "RROD" || name == "MPC" || name == "SPC" || name == "SPC1";
+  const bool holds = key == key_of("RBE2") || key == key_of("RBE3") ||
+                     key == key_of("RBAR") || key == key_of("RROD") ||
+                     key == key_of("MPC") || key == key_of("SPC") ||
+                     key == key_of("SPC1");
   if (second_reading_ && !holds) return;
   const bool first = !second_reading_;
   const std::int64_t id = integer_at(fields, 1).value_or(0);
-  if (name == "EIGRL" || name == "EIGR") {
+  if (key == key_of("EIGRL") || key == key_of("EIGR")) {
     Eigen& eigen = eigen_[id];
-    eigen.eigr = name == "EIGR";
+    eigen.eigr = key == key_of("EIGR");
     eigen.v1 = real_at(fields, eigen.eigr ? 3 : 2);
     eigen.v2 = real_at(fields, eigen.eigr ? 4 : 3);
     eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
@@ -185,19 +199,19 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       freq.fields.assign(fields.begin(), fields.end());
     }
     freqs_[id].push_back(std::move(freq));
-  } else if (name == "TABDMP1") {
+  } else if (key == key_of("TABDMP1")) {
     damping_[id] = {damping_table_of(fields), at};
   } else if (name.starts_with("TABLED")) {
     tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
-  } else if (name == "RLOAD1" || name == "RLOAD2" || name == "TLOAD1" ||
-             name == "TLOAD2") {
+  } else if (key == key_of("RLOAD1") || key == key_of("RLOAD2") ||
+             key == key_of("TLOAD1") || key == key_of("TLOAD2")) {
     DynamicLoad load{std::string(name),
                      integer_at(fields, 2).value_or(0),
                      std::string(field_at(fields, 3)),
                      {fields.begin(), fields.end()},
                      at};
     dynamic_loads_[id].push_back(std::move(load));
-  } else if (name == "DLOAD") {
+  } else if (key == key_of("DLOAD")) {
     Dload& dload = dloads_[id];
     dload.at = at;
     for (std::size_t n = 4; n <= fields.size(); n += 2) {
@@ -205,7 +219,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         dload.loads.push_back(*load);
       }
     }
-  } else if (name == "TSTEP") {
+  } else if (key == key_of("TSTEP")) {
     Tstep& tstep = tsteps_[id];
     tstep.at = at;
     tstep.steps.clear();
@@ -214,7 +228,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (!dt) continue;
       tstep.steps.emplace_back(integer_at(fields, n).value_or(1), *dt);
     }
-  } else if (name == "PARAM") {
+  } else if (key == key_of("PARAM")) {
     const std::string parameter = upper_word(field_at(fields, 1));
     if (parameter == "KDAMP") bulk_damping_ = true;
     if (parameter == "G" && real_at(fields, 2).value_or(0) != 0) bulk_damping_ = true;
@@ -223,14 +237,14 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         (real_at(fields, 2).value_or(0) != 0 || real_at(fields, 3).value_or(0) != 0)) {
       bulk_damping_ = true;
     }
-  } else if (name.starts_with("CDAMP") || name == "CVISC") {
+  } else if (name.starts_with("CDAMP") || key == key_of("CVISC")) {
     bulk_damping_ = true;  // a damper
-  } else if (name == "PELAS") {
+  } else if (key == key_of("PELAS")) {
     if (real_at(fields, 3).value_or(0) != 0 || real_at(fields, 7).value_or(0) != 0)
       bulk_damping_ = true;
-  } else if (name == "PCOMP" || name == "PCOMPG") {
+  } else if (key == key_of("PCOMP") || key == key_of("PCOMPG")) {
     if (real_at(fields, 7).value_or(0) != 0) bulk_damping_ = true;
-  } else if (name == "PBUSH") {
+  } else if (key == key_of("PBUSH")) {
     // Rows of a flag and six values, one a line: B (viscous) or GE.
     for (std::size_t n = 2; n <= fields.size(); n += 8) {
       const std::string flag = upper_word(field_at(fields, n));
@@ -240,14 +254,14 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       }
     }
   } else if (name.starts_with("MAT")) {
-    const std::size_t ge = name == "MAT1"   ? 8
-                           : name == "MAT2" ? 13
-                           : name == "MAT8" ? 17
-                                            : 30;
+    const std::size_t ge = key == key_of("MAT1")   ? 8
+                           : key == key_of("MAT2") ? 13
+                           : key == key_of("MAT8") ? 17
+                                                   : 30;
     if (real_at(fields, ge).value_or(0) != 0) bulk_damping_ = true;
-  } else if (name == "CONM2") {
+  } else if (key == key_of("CONM2")) {
     conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
-  } else if (name == "RBE2") {
+  } else if (key == key_of("RBE2")) {
     const std::int64_t independent = integer_at(fields, 2).value_or(0);
     const Components components = components_of(field_at(fields, 3));
     if (first) {
@@ -267,7 +281,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(node, node))
         dependents_.push_back({name, id, node, components, at});
     }
-  } else if (name == "FORCE" || name == "MOMENT") {
+  } else if (key == key_of("FORCE") || key == key_of("MOMENT")) {
     // A direction N1, N2, N3 other than 0 drives that component (4 to 6
     // for a moment), in the basic system when CID is 0 or blank.
     std::optional<std::int64_t> node = integer_at(fields, 2);
@@ -277,10 +291,10 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     const bool scaled = real_at(fields, 4).value_or(0) != 0;
     for (std::size_t i = 0; i < 3; ++i) {
       if (scaled && real_at(fields, 5 + i).value_or(0) != 0)
-        drive.components |= 1u << (i + (name == "MOMENT" ? 3 : 0));
+        drive.components |= 1u << (i + (key == key_of("MOMENT") ? 3 : 0));
     }
     drives_[id].push_back(std::move(drive));
-  } else if (name == "DAREA") {
+  } else if (key == key_of("DAREA")) {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) continue;
@@ -289,7 +303,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         drive.components = components_of(field_at(fields, n + 1));
       drives_[id].push_back(std::move(drive));
     }
-  } else if (name == "SPC") {
+  } else if (key == key_of("SPC")) {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) continue;
@@ -298,7 +312,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         constraints_[id].push_back(constraint(false, *node, *node, components, at));
     }
-  } else if (name == "SPC1") {
+  } else if (key == key_of("SPC1")) {
     // Grid points one by one, or FIRST THRU LAST: each kept as a range.
     const unsigned components = components_of(field_at(fields, 2));
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
@@ -321,12 +335,12 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(from, to))
         constraints_[id].push_back(constraint(true, from, to, components, at));
     }
-  } else if (name == "SPCADD") {
+  } else if (key == key_of("SPCADD")) {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         spcadds_[id].push_back(*set);
     }
-  } else if (name == "RBE3") {
+  } else if (key == key_of("RBE3")) {
     // After the word UM: pairs of a grid point and its dependent components,
     // up to the word ALPHA (or any other word).
     std::size_t n = 4;
@@ -341,15 +355,15 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         dependents_.push_back({name, id, *node, components, at});
     }
-  } else if (name == "MPCADD") {
+  } else if (key == key_of("MPCADD")) {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         mpcadds_[id].push_back(*set);
     }
-  } else if (name == "RBAR" || name == "RROD") {
+  } else if (key == key_of("RBAR") || key == key_of("RROD")) {
     // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
     // RROD fields 4 and 5).
-    const std::size_t cma = name == "RBAR" ? 6 : 4;
+    const std::size_t cma = key == key_of("RBAR") ? 6 : 4;
     for (std::size_t end = 0; end < 2; ++end) {
       std::optional<std::int64_t> node = integer_at(fields, 2 + end);
       const unsigned components = components_of(field_at(fields, cma + end));
@@ -358,7 +372,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         dependents_.push_back({name, id, *node, components, at});
     }
-  } else if (name == "MPC") {
+  } else if (key == key_of("MPC")) {
     // The first point of an MPC is the dependent one.
     std::optional<std::int64_t> node = integer_at(fields, 2);
     if (!node) return;
