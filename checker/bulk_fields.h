@@ -21,7 +21,7 @@ namespace torvex {
 /// `*` or `,`, or whose name field is blank, continues the entry above it
 /// (a `*` continuation is large field).
 struct BulkLine {
-  enum class Kind { kNothing, kEntry, kContinuation };
+  enum class Kind : std::uint8_t { kNothing, kEntry, kContinuation };
   /// kNothing for a blank or comment line, which may stand between the
   /// lines of one entry.
   Kind kind = Kind::kNothing;
