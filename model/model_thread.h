@@ -43,8 +43,8 @@ class ModelThread {
 
  private:
   // A line: its size and line number (its text follows the line before
-  // in the block's text) and its shape. Written whole by read(), so left
-  // uninitialised where it is made.
+  // in the block's text) and, where lines are shaped ahead, its shape.
+  // Written by read(), so left uninitialised where it is made.
   struct Line {
     LineNumber number;
     std::uint32_t size;
@@ -72,8 +72,7 @@ class ModelThread {
   ModelCheck& model_;
   const bool shape_ahead_;
   std::unique_ptr<Block> filling_;
-  // The file of the last line handed over, and of the last line the
-  // model's thread read.
+  // The file of the last line handed over.
   std::string_view file_;
   bool file_known_ = false;
   std::mutex mutex_;
