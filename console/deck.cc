@@ -1,5 +1,6 @@
 #include "console/deck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -256,6 +257,25 @@ bool Deck::map_next(std::uint64_t from, std::uint64_t next) {
 
 bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
   if (fd_ < 0) return false;
+  if (pairs == nullptr && pos_ < end_) {
+    // Every line handed out (the model checks' reading), most often whole
+    // in the bytes at hand: the next one, without the search's steps. A
+    // line cut at kMaxLineBytes or going on into the next block takes
+    // the way below.
+    const std::size_t room = std::min(end_ - pos_, kMaxLineBytes);
+    if (const char* newline = find_newline(buffer_ + pos_, room)) {
+      const std::size_t stop = static_cast<std::size_t>(newline - buffer_) + 1;
+      *line = std::string_view(buffer_ + pos_, stop - pos_);
+      line_start_ = pos_;
+      if (count_lines_ && !holding_start_ && counted_ == pos_) {
+        // As below: the line's only newline is its last byte.
+        ++lines_before_;
+        counted_ = stop;
+      }
+      pos_ = stop;
+      return true;
+    }
+  }
   // The letters of INCLUDE least often side by side in decks and in
   // words.
   constexpr LetterPair kIncludeLetters{'u', 'd'};

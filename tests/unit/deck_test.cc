@@ -93,6 +93,19 @@ TEST(Deck, DeliversEveryLineAcrossBlocksAndAfterRewind) {
     deck->rewind();
     EXPECT_EQ(read_lines(*deck), expected) << size;
     EXPECT_FALSE(deck->failed()) << size;
+    // Counted, each line (or piece of a longer line) has the number of
+    // the physical line it starts or goes on.
+    auto counted = open_deck(file);
+    counted->count_lines(true);
+    std::vector<std::int64_t> numbers, expected_numbers;
+    std::int64_t physical = 1;
+    for (const std::string& piece : expected) {
+      expected_numbers.push_back(physical);
+      if (!piece.empty() && piece.back() == '\n') ++physical;
+    }
+    std::string_view line;
+    while (counted->next_line(&line)) numbers.push_back(counted->line_number());
+    EXPECT_EQ(numbers, expected_numbers) << size;
   }
 }
 
