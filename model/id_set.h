@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ class IdSet {
   IdSet(IdSet&& other) noexcept
       : set_(std::exchange(other.set_, nullptr)),
         pending_(std::move(other.pending_)),
+        count_(std::exchange(other.count_, 0)),
         duplicates_(std::exchange(other.duplicates_, nullptr)),
         outside_(std::exchange(other.outside_, {})),
         batch_(other.batch_) {}
@@ -39,6 +41,7 @@ class IdSet {
       if (set_ != nullptr) roaring_bitmap_free(set_);
       set_ = std::exchange(other.set_, nullptr);
       pending_ = std::move(other.pending_);
+      count_ = std::exchange(other.count_, 0);
       duplicates_ = std::exchange(other.duplicates_, nullptr);
       outside_ = std::exchange(other.outside_, {});
       batch_ = other.batch_;
@@ -59,9 +62,10 @@ class IdSet {
   [[gnu::always_inline]] void add(std::uint32_t id) {
     // Runs of one ID (many lines of one set) are kept once, unless the
     // second time is what the set looks for.
-    if (duplicates_ == nullptr && !pending_.empty() && pending_.back() == id) return;
-    pending_.push_back(id);
-    if (pending_.size() >= batch_) flush();
+    if (duplicates_ == nullptr && count_ != 0 && pending_[count_ - 1] == id) return;
+    if (count_ == pending_.size()) make_room();
+    pending_[count_++] = id;
+    if (count_ >= batch_) flush();
   }
   /// Adds first to last, both included.
   void add_range(std::uint32_t first, std::uint32_t last) {
@@ -113,7 +117,7 @@ class IdSet {
     roaring_bitmap_and_inplace(set_, other.set_);
   }
   void clear() {
-    pending_.clear();
+    count_ = 0;
     if (set_ != nullptr) roaring_bitmap_clear(set_);
   }
   /// Calls visit(id) for each ID in increasing order while it returns true.
@@ -146,24 +150,27 @@ class IdSet {
   // Merges the batch into the set, sorted, each ID once; with duplicates
   // tracked, the IDs met twice go there first.
   void flush() const {
-    if (!pending_.empty()) merge();
+    if (count_ != 0) merge();
   }
+  // Room for a batch (grown as batches grow): the batch is the first
+  // count_ IDs of pending_, written in place rather than pushed.
+  [[gnu::noinline]] void make_room() { pending_.resize(batch_); }
   [[gnu::noinline]] void merge() const {
-    if (!std::is_sorted(pending_.begin(), pending_.end())) sort_pending();
-    const std::uint32_t containers =
-        (pending_.back() >> 16) - (pending_.front() >> 16) + 1;
-    if (pending_.size() == batch_ && batch_ < kLargestBatch &&
+    if (!std::is_sorted(pending_.data(), pending_.data() + count_)) sort_pending();
+    std::uint32_t* const ids = pending_.data();
+    const std::uint32_t containers = (ids[count_ - 1] >> 16) - (ids[0] >> 16) + 1;
+    if (count_ == batch_ && batch_ < kLargestBatch &&
         batch_ / containers < kFewPerContainer) {
       batch_ *= 2;
     }
     if (duplicates_ != nullptr) {
-      for (std::size_t i = 1; i < pending_.size(); ++i) {
-        if (pending_[i] == pending_[i - 1]) duplicates_->add(pending_[i]);
+      for (std::size_t i = 1; i < count_; ++i) {
+        if (ids[i] == ids[i - 1]) duplicates_->add(ids[i]);
       }
     }
-    pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
-    roaring_bitmap_t* batch = roaring_bitmap_of_ptr(pending_.size(), pending_.data());
-    pending_.clear();
+    const auto unique = static_cast<std::size_t>(std::unique(ids, ids + count_) - ids);
+    roaring_bitmap_t* batch = roaring_bitmap_of_ptr(unique, ids);
+    count_ = 0;
     for (const IdSet* other : outside_) {
       if (other == nullptr || other->set_ == nullptr) continue;
       // What the batch shares with the other set, found by the batch's
@@ -193,25 +200,29 @@ class IdSet {
   // took a fifth of the whole check). A byte that every ID of the batch
   // shares is passed over.
   void sort_pending() const {
+    const std::span<const std::uint32_t> batch(pending_.data(), count_);
     std::uint32_t all = ~std::uint32_t{0}, any = 0;
-    for (std::uint32_t id : pending_) {
+    for (std::uint32_t id : batch) {
       all &= id;
       any |= id;
     }
     const std::uint32_t varying = all ^ any;
-    scratch_.resize(pending_.size());
+    // Both as large, so that swapping them keeps the batch's room.
+    if (scratch_.size() < pending_.size()) scratch_.resize(pending_.size());
     for (unsigned shift = 0; shift < 32; shift += 8) {
       if ((varying >> shift & 0xFF) == 0) continue;
+      const std::span<const std::uint32_t> from(pending_.data(), count_);
       std::size_t starts[256] = {};
-      for (std::uint32_t id : pending_) ++starts[id >> shift & 0xFF];
+      for (std::uint32_t id : from) ++starts[id >> shift & 0xFF];
       std::size_t at = 0;
       for (std::size_t& start : starts) at += std::exchange(start, at);
-      for (std::uint32_t id : pending_) scratch_[starts[id >> shift & 0xFF]++] = id;
+      for (std::uint32_t id : from) scratch_[starts[id >> shift & 0xFF]++] = id;
       pending_.swap(scratch_);
     }
   }
   mutable roaring_bitmap_t* set_ = nullptr;
   mutable std::vector<std::uint32_t> pending_;
+  mutable std::size_t count_ = 0;  // the IDs of the batch, in pending_
   mutable std::vector<std::uint32_t> scratch_;
   IdSet* duplicates_ = nullptr;
   std::array<const IdSet*, 3> outside_{};
