@@ -290,7 +290,11 @@ void ModelCheck::note_marks(std::string_view line) {
   if (mark_files_.count(file) == 0) mark_files_.emplace(file);
 }
 
-bool ModelCheck::skip_include_statement(std::string_view line) {
+// Inlined where it is called, as are the functions below marked so that
+// run for every line or ID: as calls, their entries and exits added up on
+// the model's thread.
+[[gnu::always_inline]] inline bool ModelCheck::skip_include_statement(
+    std::string_view line) {
   if (include_goes_on_) {
     // A quoted name goes on up to its closing quote.
     if (line_content(line).find('\'') != std::string_view::npos) include_goes_on_ = false;
@@ -628,7 +632,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   return true;
 }
 
-bool ModelCheck::read_plain_line(std::string_view line) {
+[[gnu::always_inline]] inline bool ModelCheck::read_plain_line(std::string_view line) {
   PlainShape computed;
   const PlainShape* shape = ahead_;
   if (shape == nullptr) {
@@ -728,7 +732,7 @@ void ModelCheck::read_bulk(std::string_view line) {
   entry_line(line_);
 }
 
-void ModelCheck::entry_line(const BulkLine& bulk_line) {
+[[gnu::always_inline]] inline void ModelCheck::entry_line(const BulkLine& bulk_line) {
   close_entry();
   if (older_dialect_) {
     // Only where the bulk data ends.
@@ -780,7 +784,7 @@ void ModelCheck::entry_line(const BulkLine& bulk_line) {
   if (entry_.index >= 0) take_fields(bulk_line);
 }
 
-void ModelCheck::start_entry(const BulkLine& line) {
+[[gnu::always_inline]] inline void ModelCheck::start_entry(const BulkLine& line) {
   std::string_view name(name_buffer_.data(),
                         std::min(line.name.size(), name_buffer_.size()));
   if (!name.empty() && name.front() == '=') {
@@ -1192,7 +1196,8 @@ void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
   if (own != nullptr) own->add_all(range);
 }
 
-void ModelCheck::look_up(const FieldSpec& layout, std::int64_t id, int number) {
+[[gnu::always_inline]] inline void ModelCheck::look_up(const FieldSpec& layout,
+                                                       std::int64_t id, int number) {
   if (id <= 0 || id > kLargestId) return;
   const auto group = static_cast<std::size_t>(layout.space_or_group);
   if (group_is_set_id_[group] && !look_up_set_ids_) return;
