@@ -152,9 +152,12 @@ class IdSet {
   void flush() const {
     if (count_ != 0) merge();
   }
-  // Room for a batch (grown as batches grow): the batch is the first
-  // count_ IDs of pending_, written in place rather than pushed.
-  [[gnu::noinline]] void make_room() { pending_.resize(batch_); }
+  // More room for the batch, the first count_ IDs of pending_, written in
+  // place rather than pushed: twice as much, up to a whole batch, so that
+  // a set of a few IDs stays small.
+  [[gnu::noinline]] void make_room() {
+    pending_.resize(std::min(batch_, std::max<std::size_t>(64, 2 * pending_.size())));
+  }
   [[gnu::noinline]] void merge() const {
     if (!std::is_sorted(pending_.data(), pending_.data() + count_)) sort_pending();
     std::uint32_t* const ids = pending_.data();
