@@ -48,11 +48,11 @@ void ModelThread::read(std::string_view line, const Place& place) {
   Block& block = *filling_;
   if (block.text.size() - block.used < line.size())
     block.text.resize(block.used + line.size());
-  if (!file_known_ || place.file.data() != file_.data() ||
-      place.file.size() != file_.size() || block.count == 0) {
+  // Each block notes the file of its first line, then each change.
+  if (block.count == 0 || place.file.data() != file_.data() ||
+      place.file.size() != file_.size()) {
     block.files.push_back({block.count, place.file});
     file_ = place.file;
-    file_known_ = true;
   }
   Line& at = block.lines[block.count++];
   at.number = place.line;

@@ -74,7 +74,6 @@ class ModelThread {
   std::unique_ptr<Block> filling_;
   // The file of the last line handed over.
   std::string_view file_;
-  bool file_known_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Block>> full_;   // to be read, in deck order
