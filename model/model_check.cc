@@ -813,7 +813,7 @@ void ModelCheck::read_bulk(std::string_view line) {
   }
   last_index_ = index;
   if (index < 0) {
-    if (values_only_) return;
+    if (values_only_ || second_for_observer_) return;
     std::string_view closest = table_.closest(name);
     std::string message = "unknown entry ";
     message += line.name;
@@ -840,7 +840,7 @@ void ModelCheck::read_bulk(std::string_view line) {
     value_observer_->begin(table_.entry(index).name, *at_);
     hand_values(line);
   }
-  if (values_only_) return;
+  if (values_only_ || second_for_observer_) return;
   const EntrySpec& layout = table_.entry(index);
   if (layout.generates && layout.known_space >= 0) {
     std::string& why = uncertain_[static_cast<std::size_t>(layout.known_space)];
@@ -1389,8 +1389,15 @@ void ModelCheck::start_second_reading(FindingSink* sink) {
   second_ = true;
   if (observer_again_) observer_->start_second_reading();
   sink_ = sink;
-  kept_.clear();
-  kept_.shrink_to_fit();
+  // Where only the observer wants the deck again, the findings of the
+  // first reading are all there is to report, each with its place; else
+  // the second reading finds them again, in deck order with the others.
+  second_for_observer_ = observer_again_ && !any_missing_ && !any_duplicated_ &&
+                         !any_empty_range_ && !wants_places_ && findings_dropped_ == 0;
+  if (!second_for_observer_) {
+    kept_.clear();
+    kept_.shrink_to_fit();
+  }
   findings_dropped_ = 0;
   section_ = Section::kExecutive;
   seen_content_ = bulk_only_ = seen_cend_ = seen_begin_bulk_ = seen_enddata_ = false;
@@ -1401,7 +1408,9 @@ void ModelCheck::start_second_reading(FindingSink* sink) {
 void ModelCheck::finish(FindingSink& sink, bool read_again) {
   close_entry();
   sink_ = &sink;
-  if (!read_again) {
+  const bool findings_kept = !read_again || second_for_observer_;
+  second_for_observer_ = false;
+  if (findings_kept) {
     // Case control's selections, at their lines where those were kept:
     // case control comes before the bulk data whose findings were kept.
     for (std::size_t i : missing_commands_) {
@@ -1640,6 +1649,8 @@ void ModelCheck::report(Severity severity, std::string_view code, std::string me
                         std::string_view field, std::string_view value,
                         const std::int64_t* id, bool at_entry, const Place* first,
                         const Place* at) {
+  // Found in the first reading already.
+  if (second_for_observer_) return;
   if (at_entry && !second_ && !place_each_entry_) {
     // The place of the entry's first line is known to the second reading.
     wants_places_ = true;

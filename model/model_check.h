@@ -142,6 +142,10 @@ class ModelCheck {
   /// Whether read() is handed lines with their columns read
   /// (read_columns(); the model checks' own thread reads them ahead).
   bool reads_columns() const { return read_columns_; }
+  /// Whether the values of the lines' fields are wanted: not in a second
+  /// reading that serves only the observer, which needs the entries'
+  /// names and the text of the observed ones.
+  bool wants_field_values() const { return !second_for_observer_; }
   /// Whether the deck's reader hands the lines to a thread of the model
   /// checks' own (check_run.h), when a processor is free for it.
   void own_thread(bool on) { own_thread_ = on; }
@@ -310,6 +314,10 @@ class ModelCheck {
   // reading asks for.
   bool wants_places_ = false;
   bool second_ = false;
+  // The second reading serves the observer alone (no finding of IDs or
+  // places wants it): the first reading's findings stand, and entries the
+  // observer does not name are passed over.
+  bool second_for_observer_ = false;
   // The entry line at hand's name packed into 8 bytes (name_key()), set
   // by entry_line(); the index of the entry read last; and the names met,
   // by their keys, with their indexes in the table.

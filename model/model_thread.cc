@@ -20,7 +20,10 @@ class LinePlace final : public PlaceSource {
 }  // namespace
 
 ModelThread::ModelThread(ModelCheck& model)
-    : model_(model), shape_ahead_(model.reads_columns()) {
+    : model_(model),
+      // Lines read for the entries' names alone are shaped where they
+      // are read.
+      shape_ahead_(model.reads_columns() && model.wants_field_values()) {
   for (std::size_t i = 0; i < kBlocks; ++i) {
     auto block = std::make_unique<Block>();
     block->text.resize(kTextBytes);

@@ -3,8 +3,10 @@
 keep the lines of: the point mass's set-up and the degrees of freedom in two
 exclusive sets are judged all the same, from their sets of grid points, and
 their findings name the lines a second reading finds (or, from standard
-input, read once, the lines kept all along). The findings are those of the
-same deck without the filler, their lines moved by the filler's.
+input, read once, the lines kept all along). The findings, the model
+checks' with them, are those of the same deck without the filler, their
+lines moved by the filler's: a second reading for the modal-run checks
+alone reports the model's findings of the first.
 
     many_points.py TORVEX
 """
@@ -41,20 +43,30 @@ SPC1,40,3,5,THRU,12
 GRID,10,,0.,0.,0.
 GRID,11,,1.,0.,0.
 GRID,12,,2.,0.,0.
+MAT1,7,206800,,.3
 ENDDATA
 """
 # More lines of constraints than the lines kept (250,000 grid points), in a
-# set no subcase selects, before the entries the findings name.
-FILLER_LINES = 125001
+# set no subcase selects, before the entries the findings name; their grid
+# points defined, so that the model checks find nothing in them.
+FILLER_CONSTRAINTS = 125001
+FILLER_LINES = 3 * FILLER_CONSTRAINTS
 
 
-def findings(torvex, filler_lines, from_input):
+# The kinds of the model checks' findings.
+MODEL_KINDS = ("field", "entry", "undefined", "duplicate", "section", "model_note")
+
+
+def findings(torvex, filler_constraints, from_input):
     with tempfile.TemporaryDirectory() as folder:
         deck = os.path.join(folder, "deck.nas")
         with open(deck, "w") as out:
             out.write(HEAD)
-            for i in range(filler_lines):
-                out.write("SPC     99      %-8d123     %-8d123\n" % (100000 + 2 * i, 100001 + 2 * i))
+            for i in range(filler_constraints):
+                out.write("SPC     99      %-8d123     0.      %-8d123     0.\n" %
+                          (100000 + 2 * i, 100001 + 2 * i))
+            for i in range(2 * filler_constraints):
+                out.write("GRID    %-8d        0.      0.      0.\n" % (100000 + i))
             out.write(BODY)
         if from_input:
             with open(deck) as text:
@@ -67,7 +79,8 @@ def findings(torvex, filler_lines, from_input):
     found = []
     for line in run.stdout.splitlines():
         finding = json.loads(line)
-        if finding.get("kind", "").startswith("modal_"):
+        kind = finding.get("kind", "")
+        if kind.startswith("modal_") or kind in MODEL_KINDS:
             found.append((finding["line"], finding["severity"], finding["message"]))
     return found
 
@@ -86,15 +99,17 @@ def main():
     few = findings(torvex, 0, False)
     kinds = " ".join(message for _, _, message in few)
     for said in ("this SPC1 holds it there", "which RBE2 20 (line 15) makes dependent",
-                 "made dependent in 1 by RBE3 21", "made dependent in 2 by MPC 30"):
+                 "made dependent in 1 by RBE3 21", "made dependent in 2 by MPC 30",
+                 "MAT1 7 E = \"206800\" is an integer"):
         if said not in kinds:
             sys.exit("few constraints: expected %r among %r" % (said, few))
     expected = moved(few, FILLER_LINES)
     for from_input in (False, True):
-        many = findings(torvex, FILLER_LINES, from_input)
+        many = findings(torvex, FILLER_CONSTRAINTS, from_input)
         if many != expected:
-            sys.exit("many constraints%s: expected %r, got %r" %
-                     (" from standard input" if from_input else "", expected, many))
+            sys.exit("many constraints%s: expected %r, got %r (%d findings)" %
+                     (" from standard input" if from_input else "", expected, many[:20],
+                      len(many)))
     print("ok")
 
 
