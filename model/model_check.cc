@@ -593,6 +593,11 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     }
     std::size_t start = 0;
     while (columns[start] == ' ') ++start;
+    if (name_size <= start) {
+      // A * after blanks and no name (" *"): read by read_bulk_line().
+      shape->plain = false;
+      return false;
+    }
     shape->name_start = static_cast<std::uint8_t>(start);
     shape->name_size = static_cast<std::uint8_t>(name_size - start);
   }
@@ -814,6 +819,12 @@ void ModelCheck::read_bulk(std::string_view line) {
   last_index_ = index;
   if (index < 0) {
     if (values_only_ || second_for_observer_) return;
+    if (name.empty()) {
+      // A first field of a large-field mark alone, after blanks (" *").
+      report(Severity::kError, rules::codes::E001,
+             "no entry's name in the first field of the line");
+      return;
+    }
     std::string_view closest = table_.closest(name);
     std::string message = "unknown entry ";
     message += line.name;

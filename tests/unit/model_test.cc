@@ -378,7 +378,9 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
         line = name + "\t" + fields[1] + "\t" + fields[2];
         break;
       case 4:
-        line = pick({"$ a comment", "", "   ", "+       1       2"});
+        // A large-field mark after blanks, with no name: no entry.
+        line = pick({"$ a comment", "", "   ", "+       1       2", " *", "   *    1",
+                     "  *     1       2"});
         break;
       case 5:  // a comment after the fields
         line = fixed(fields, false) + pick({"$ note", "        $"});
