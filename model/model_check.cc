@@ -12,6 +12,7 @@
 #include "console/tokens.h"
 #include "model/case_commands.h"
 #include "model/field_forms.h"
+#include "model/line_columns.h"
 #include "suppressions/suppressions.h"
 
 namespace torvex::model {
@@ -533,90 +534,63 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   const std::size_t size = line.size();
   shape->plain = false;
   if (size > 80 || size == 0) return false;
-  // Columns 1 to 80 in five parts of sixteen. The parts the line fills
-  // are read where they stand; the part it ends in is read as the sixteen
-  // bytes that end the line, its masks shifted into place and blanks put
-  // after its end; the parts after it are blanks. (Copying the line into
-  // blanks first left every load waiting on the copy's stores.) A line
-  // shorter than sixteen columns is copied.
+  // A line shorter than sixteen columns is copied, with blanks after it.
   std::array<char, 16> short_line;
   const char* columns = line.data();
-  std::size_t shown = size;  // columns that hold the line's bytes
   if (size < 16) {
     std::memcpy(short_line.data(), line.data(), size);
     std::memset(short_line.data() + size, ' ', 16 - size);
     columns = short_line.data();
-    shown = 16;
   }
-  std::uint32_t blank[5], digit[5], point[5], sign[5], exponent[5];
-  std::uint32_t special = 0;
-  for (std::size_t part = 0; part < 5; ++part) {
-    const std::size_t first = 16 * part;
-    if (first >= shown) {
-      blank[part] = 0xFFFF;
-      digit[part] = point[part] = sign[part] = exponent[part] = 0;
-      continue;
-    }
-    const std::size_t inside = std::min<std::size_t>(shown - first, 16);
-    const char* at = columns + first + inside - 16;
-    const unsigned shift = static_cast<unsigned>(16 - inside);
-    // Commas, tabs and comments are read by read_bulk_line().
-    special |= equal_any_mask_16(at, ',', '\t', '$') >> shift;
-    blank[part] = (equal_mask_16(at, ' ') >> shift | 0xFFFFu << inside) & 0xFFFF;
-    point[part] = equal_mask_16(at, '.') >> shift;
-    sign[part] = equal_any_mask_16(at, '+', '-') >> shift;
-    exponent[part] = equal_any_mask_16(at, 'E', 'D') >> shift;
-    digit[part] = digit_mask_16(at) >> shift;
-  }
-  if (special != 0) return false;
+  // Commas, tabs and comments are read by read_bulk_line().
+  LineColumns bits;
+  if (!read_line_columns(columns, size, &bits)) return false;
   shape->plain = true;
   shape->size = static_cast<std::uint8_t>(size);
-  if ((blank[0] & blank[1] & blank[2] & blank[3] & blank[4]) == 0xFFFF) {
+  if (bits.blank == ~std::uint64_t{0} && bits.blank_high == 0xFFFF) {
     // A line of blanks stands between the lines of an entry: no line.
     shape->kind = BulkLine::Kind::kNothing;
     return true;
   }
   const char first = columns[0];
-  const bool blank_name = (blank[0] & 0xFF) == 0xFF;
+  const bool blank_name = (bits.blank & 0xFF) == 0xFF;
   shape->name_start = shape->name_size = 0;
   bool large = first == '*';
   if (first == '+' || first == '*' || blank_name) {
     shape->kind = BulkLine::Kind::kContinuation;
   } else {
     shape->kind = BulkLine::Kind::kEntry;
-    std::size_t name_size = 8;
-    while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
+    // The name's columns from the blanks' bits: from the first filled
+    // column to the last, a * at its end taken off.
+    unsigned filled = ~static_cast<unsigned>(bits.blank) & 0xFF;
+    unsigned name_size = static_cast<unsigned>(std::bit_width(filled));
     large = columns[name_size - 1] == '*';
     if (large) {
-      --name_size;
-      while (name_size > 0 && columns[name_size - 1] == ' ') --name_size;
+      filled &= ~(1u << (name_size - 1));
+      name_size = static_cast<unsigned>(std::bit_width(filled));
     }
-    std::size_t start = 0;
-    while (columns[start] == ' ') ++start;
-    if (name_size <= start) {
+    if (filled == 0) {
       // A * after blanks and no name (" *"): read by read_bulk_line().
       shape->plain = false;
       return false;
     }
+    const auto start = static_cast<unsigned>(std::countr_zero(filled));
     shape->name_start = static_cast<std::uint8_t>(start);
     shape->name_size = static_cast<std::uint8_t>(name_size - start);
   }
   shape->large = large;
   // Columns 73 to 80: the continuation marker.
-  shape->marked = (~blank[4] & 0xFF00) != 0;
+  shape->marked = (~bits.blank_high & 0xFF00) != 0;
   if (!large) {
     // Columns 9 to 72, a bit each.
-    auto data_bits = [](const std::uint32_t* parts) {
-      std::uint64_t bits = parts[0] >> 8;
-      for (int part = 1; part < 4; ++part)
-        bits |= std::uint64_t{parts[part]} << (16 * part - 8);
-      return bits | std::uint64_t{parts[4] & 0xFF} << 56;
+    auto data_bits = [](std::uint64_t low, std::uint16_t high) {
+      return low >> 8 | std::uint64_t{high & 0xFFu} << 56;
     };
-    masks->blank_bits = data_bits(blank);
-    masks->digit_bits = data_bits(digit);
-    masks->point_bits = data_bits(point);
-    masks->sign_bits = data_bits(sign);
-    masks->exponent_bits = data_bits(exponent);
+    masks->blank_bits = data_bits(bits.blank, bits.blank_high);
+    masks->digit_bits = data_bits(bits.digit, bits.digit_high);
+    masks->point_bits = data_bits(bits.point, bits.point_high);
+    masks->sign_bits = data_bits(bits.sign, bits.sign_high);
+    masks->exponent_bits = data_bits(bits.exponent, bits.exponent_high);
   }
   shape->quick = 0;
   shape->with_fields = with_fields && !large;

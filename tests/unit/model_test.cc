@@ -17,9 +17,11 @@
 #include "console/deck.h"
 #include "console/file_source.h"
 #include "console/including_deck.h"
+#include "console/pair_scan.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
+#include "model/line_columns.h"
 #include "suppressions/suppressions.h"
 #include "tests/support/temp_deck.h"
 #include "tests/support/temp_folder.h"
@@ -395,6 +397,75 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   // The end of the bulk data, after the lines: what follows is not read.
   if (seed % 2 == 0) deck += "ENDDATA\nGRID    x\n";
   return deck;
+}
+
+// What each column holds, read sixteen bytes at a time and, where the
+// processor has it, the whole line at once with AVX-512, against a byte
+// loop: lines of every length, of the bytes that matter and others (NUL,
+// bytes from 128 up), with and without a comma, tab or $.
+TEST(LineColumns, EveryWayReadsWhatEachColumnHolds) {
+  std::mt19937 random(11);
+  const std::string alphabet = " 0123456789.+-EDedXZ*,\t$\x80\xff";
+  const ScanLevel best = best_scan_level();
+  for (int n = 0; n < 20000; ++n) {
+    const std::size_t size = 1 + static_cast<std::size_t>(random() % 80);
+    std::string line;
+    const bool plain = random() % 4 != 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      char c = alphabet[random() % alphabet.size()];
+      if (c == '\0' || (plain && (c == ',' || c == '\t' || c == '$'))) c = ' ';
+      line += c;
+    }
+    if (random() % 16 == 0) line[random() % size] = '\0';
+    // Lines shorter than sixteen bytes come padded with blanks.
+    std::string text = line;
+    if (text.size() < 16) text.resize(16, ' ');
+    LineColumns expected{};
+    bool expected_plain = true;
+    for (std::size_t i = 0; i < 80; ++i) {
+      const char c = i < size ? line[i] : ' ';
+      if (c == ',' || c == '\t' || c == '$') expected_plain = false;
+      auto set = [&](std::uint64_t* low, std::uint16_t* high, bool on) {
+        if (!on) return;
+        if (i < 64) {
+          *low |= std::uint64_t{1} << i;
+        } else {
+          *high = static_cast<std::uint16_t>(*high | 1u << (i - 64));
+        }
+      };
+      set(&expected.blank, &expected.blank_high, c == ' ');
+      set(&expected.digit, &expected.digit_high, c >= '0' && c <= '9');
+      set(&expected.point, &expected.point_high, c == '.');
+      set(&expected.sign, &expected.sign_high, c == '+' || c == '-');
+      set(&expected.exponent, &expected.exponent_high, c == 'E' || c == 'D');
+    }
+    for (ScanLevel level : {ScanLevel::kPortable, best}) {
+      set_scan_level(level);
+      for (int way = 0; way < 2; ++way) {
+        LineColumns got{};
+        const bool got_plain = way == 0
+                                   ? read_line_columns(text.data(), size, &got)
+                                   : read_line_columns_by_16(text.data(), size, &got);
+        ASSERT_EQ(got_plain, expected_plain) << "line \"" << line << "\" way " << way;
+        if (!got_plain) continue;
+        const std::uint64_t lows[][2] = {{got.blank, expected.blank},
+                                         {got.digit, expected.digit},
+                                         {got.point, expected.point},
+                                         {got.sign, expected.sign},
+                                         {got.exponent, expected.exponent}};
+        const std::uint16_t highs[][2] = {{got.blank_high, expected.blank_high},
+                                          {got.digit_high, expected.digit_high},
+                                          {got.point_high, expected.point_high},
+                                          {got.sign_high, expected.sign_high},
+                                          {got.exponent_high, expected.exponent_high}};
+        for (int k = 0; k < 5; ++k) {
+          ASSERT_EQ(lows[k][0], lows[k][1]) << "line \"" << line << "\" class " << k;
+          ASSERT_EQ(highs[k][0], highs[k][1]) << "line \"" << line << "\" class " << k;
+        }
+      }
+    }
+  }
+  set_scan_level(best);
 }
 
 // The plain reading, the reading from the columns, and the reading from
