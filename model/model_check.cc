@@ -455,78 +455,6 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
          std::move(message), command.name, {}, &id, false, nullptr, at);
 }
 
-// Inlined where it is called: it runs for every field of a plain line.
-[[gnu::always_inline]] inline bool ModelCheck::quick_field(const ColumnMasks& masks,
-                                                           const char* columns, int i,
-                                                           FieldValue* value) {
-  const unsigned shift = 8 * static_cast<unsigned>(i);
-  const unsigned filled = ~static_cast<unsigned>(masks.blank_bits >> shift) & 0xFF;
-  if (filled == 0) {
-    *value = {};
-    return true;
-  }
-  const unsigned first = static_cast<unsigned>(__builtin_ctz(filled));
-  const unsigned run = filled >> first;
-  if ((run & (run + 1)) != 0) return false;  // blanks inside
-  const unsigned digits = static_cast<unsigned>(masks.digit_bits >> shift) & filled;
-  const unsigned points = static_cast<unsigned>(masks.point_bits >> shift) & filled;
-  const unsigned signs = static_cast<unsigned>(masks.sign_bits >> shift) & filled;
-  const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
-  const char* text = columns + 8 + shift + first;
-  // Digits, at most one point, and a sign only in front.
-  if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 ||
-      digits == 0 || (points & (points - 1)) != 0) {
-    // A real with an exponent: E or D and an optional sign (1.5E+3,
-    // 2D-4, 1E3), or a sign alone after a point (1.5-3).
-    const unsigned letters = static_cast<unsigned>(masks.exponent_bits >> shift) & filled;
-    const unsigned inner_signs = signs & ~(1u << first);
-    const unsigned marker = letters != 0 ? letters : inner_signs;
-    if (marker == 0 || (marker & (marker - 1)) != 0 ||
-        (digits | points | signs | letters) != filled) {
-      return false;
-    }
-    const unsigned below = marker - 1;
-    const unsigned mantissa = filled & below;
-    unsigned exponent = filled & ~below & ~marker;
-    if (letters != 0 && (inner_signs & ~(marker << 1)) != 0) return false;
-    exponent &= ~inner_signs;
-    if ((mantissa & digits) == 0 || (points & ~mantissa) != 0 ||
-        (points & (points - 1)) != 0 || (letters == 0 && points == 0) || exponent == 0 ||
-        (exponent & ~digits) != 0) {
-      return false;
-    }
-    value->text = {text, size};
-    value->form = Form::kReal;
-    return true;
-  }
-  value->text = {text, size};
-  if (points != 0) {
-    value->form = Form::kReal;
-    return true;
-  }
-  value->form = Form::kInteger;
-  // The digits, eight at a time: those before them read as zeros.
-  const unsigned count = size - (signs != 0 ? 1 : 0);
-  const char* end = text + size;
-  std::uint64_t bytes;
-  std::memcpy(&bytes, end - 8, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (count < 8) {
-      const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - count));
-      bytes = (bytes & keep) | (0x3030303030303030ull & ~keep);
-    }
-    bytes -= 0x3030303030303030ull;
-    bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
-    bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
-    bytes = (bytes * 10000 + (bytes >> 32)) & 0x00000000FFFFFFFFull;
-    value->integer = static_cast<std::int64_t>(bytes);
-  } else {
-    value->integer = integer_value({end - count, count});
-  }
-  if (signs != 0 && text[0] == '-') value->integer = -value->integer;
-  return true;
-}
-
 bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
                                   ColumnMasks* masks, bool with_fields) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -597,16 +525,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   if (shape->with_fields) {
     const std::size_t end = std::min<std::size_t>(size, 72);
     const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
-    for (int i = 0; i < count; ++i) {
-      FieldValue value;
-      if (!quick_field(*masks, columns, i, &value)) continue;
-      QuickField& field = shape->fields[static_cast<std::size_t>(i)];
-      field.integer = static_cast<std::int32_t>(value.integer);
-      field.form = value.form;
-      field.start = static_cast<std::uint8_t>(value.text.data() - columns);
-      field.size = static_cast<std::uint8_t>(value.text.size());
-      shape->quick |= static_cast<std::uint8_t>(1u << i);
-    }
+    shape->quick = quick_fields(*masks, columns, size, count, shape->fields.data());
   }
   return true;
 }

@@ -27,6 +27,7 @@
 #include "model/entry_table.h"
 #include "model/field_forms.h"
 #include "model/id_set.h"
+#include "model/quick_fields.h"
 #include "rules/rules.h"
 
 namespace torvex::model {
@@ -46,22 +47,6 @@ class PlaceSource {
 
  protected:
   ~PlaceSource() = default;
-};
-
-/// A data field read from a plain line's masks: its columns and value.
-/// Left uninitialised where it is made: PlainShape::quick says which hold
-/// a value.
-struct QuickField {
-  std::int32_t integer;  // at most eight digits
-  Form form;
-  std::uint8_t start, size;  // columns, from column 1
-};
-
-/// Columns 9 to 72 of a plain small-field line, a bit each: blanks,
-/// digits, points, signs and the exponent letters E and D.
-struct ColumnMasks {
-  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
-                exponent_bits = 0;
 };
 
 /// What the columns of a line hold, where it is a plain small- or
@@ -246,11 +231,6 @@ class ModelCheck {
   // The common line, small field without tabs, commas or comments, read
   // from its columns; false for any other, read by read_bulk_line().
   bool read_plain_line(std::string_view line);
-  // The value of data field i (0 to 7) of a plain small-field line whose
-  // column 1 is at columns, from its masks: integers and reals of digits
-  // and one point; false for any other form, which scan_field() reads.
-  static bool quick_field(const ColumnMasks& masks, const char* columns, int i,
-                          FieldValue* value);
   // The value of data field i of the line at hand, however it is read.
   void field_value(const BulkLine& line, int i, FieldValue* value) const;
   void entry_line(const BulkLine& line);

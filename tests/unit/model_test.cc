@@ -22,6 +22,7 @@
 #include "model/field_forms.h"
 #include "model/id_set.h"
 #include "model/line_columns.h"
+#include "model/quick_fields.h"
 #include "suppressions/suppressions.h"
 #include "tests/support/temp_deck.h"
 #include "tests/support/temp_folder.h"
@@ -466,6 +467,62 @@ TEST(LineColumns, EveryWayReadsWhatEachColumnHolds) {
     }
   }
   set_scan_level(best);
+}
+
+// The fields of plain small-field lines read all at once (with AVX-512
+// where the processor has it) and one by one: the same fields read, each
+// with the same form, columns and integer. Fields of every form the
+// solver reads and of others, left- and right-aligned, short lines too.
+TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
+  std::mt19937 random(5);
+  const char* const kValues[] = {
+      "",         "0",        "7",     "-7",     "+12",   "12345678", "-1234567",
+      "99999999", "00000001", "1.",    "-.5",    "1.0+3", "2.D-1",    "1.5E+3",
+      "1E3",      "-2.E-4",   "1.0E",  "1.0E3-", "1.-3",  "1+3",      "1.0ED3",
+      ".E3",      "+.5D2",    "1 2",   "+",      "-",     ".",        "1.0.0",
+      "E3",       "THRU",     "1.5-3", "-0",     "+0.",   "12E+4",    "1-"};
+  int checked = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = "GRID    ";
+    const int fields = static_cast<int>(random() % 9);
+    for (int i = 0; i < fields; ++i) {
+      std::string value = kValues[random() % std::size(kValues)];
+      if (random() % 2) value = std::string(8 - value.size(), ' ') + value;
+      value.resize(8, ' ');
+      line += value;
+    }
+    while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
+    PlainShape shape;
+    ColumnMasks masks;
+    if (!ModelCheck::shape_plain_line(line, &shape, &masks, false) ||
+        shape.kind == BulkLine::Kind::kNothing) {
+      continue;
+    }
+    std::string columns = line;
+    if (columns.size() < 16) columns.resize(16, ' ');
+    const std::size_t end = std::min<std::size_t>(line.size(), 72);
+    const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
+    for (ScanLevel level : {ScanLevel::kPortable, best_scan_level()}) {
+      set_scan_level(level);
+      QuickField at_once[8], one_by_one[8];
+      const unsigned quick =
+          quick_fields(masks, columns.data(), line.size(), count, at_once);
+      const unsigned expected =
+          quick_fields_one_by_one(masks, columns.data(), count, one_by_one);
+      ASSERT_EQ(quick, expected) << "\"" << line << "\"";
+      for (int i = 0; i < count; ++i) {
+        if ((quick >> i & 1) == 0) continue;
+        EXPECT_EQ(at_once[i].form, one_by_one[i].form) << "\"" << line << "\" " << i;
+        EXPECT_EQ(at_once[i].start, one_by_one[i].start) << "\"" << line << "\" " << i;
+        EXPECT_EQ(at_once[i].size, one_by_one[i].size) << "\"" << line << "\" " << i;
+        EXPECT_EQ(at_once[i].integer, one_by_one[i].integer)
+            << "\"" << line << "\" " << i;
+        ++checked;
+      }
+    }
+  }
+  set_scan_level(best_scan_level());
+  EXPECT_GT(checked, 50000);
 }
 
 // The plain reading, the reading from the columns, and the reading from

@@ -1,0 +1,207 @@
+#include "model/quick_fields.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "console/pair_scan.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// GCC 12 warns of the undefined vectors its own AVX-512 functions start
+// from (a lane they set anyway).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+// GCC for Windows aligns the stack to 16 bytes only, and may spill a
+// 64-byte register there with an aligned store: no AVX-512 there.
+#define TORVEX_FIELDS_AVX512 1
+#endif
+
+namespace torvex::model {
+
+std::uint8_t quick_fields_one_by_one(const ColumnMasks& masks, const char* columns,
+                                     int count, QuickField* fields) {
+  std::uint8_t quick = 0;
+  for (int i = 0; i < count; ++i) {
+    FieldValue value;
+    if (!quick_field(masks, columns, i, &value)) continue;
+    QuickField& field = fields[i];
+    field.integer = static_cast<std::int32_t>(value.integer);
+    field.form = value.form;
+    // A blank field's text starts where the field does.
+    field.start = static_cast<std::uint8_t>(
+        value.form == Form::kBlank ? 8 + 8 * i : value.text.data() - columns);
+    field.size = static_cast<std::uint8_t>(value.text.size());
+    quick |= static_cast<std::uint8_t>(1u << i);
+  }
+  return quick;
+}
+
+#if TORVEX_FIELDS_AVX512
+
+namespace {
+
+static_assert(sizeof(QuickField) == 8 && offsetof(QuickField, integer) == 0 &&
+              offsetof(QuickField, form) == 4 && offsetof(QuickField, start) == 5 &&
+              offsetof(QuickField, size) == 6);
+static_assert(static_cast<unsigned>(Form::kBlank) == 0 &&
+              static_cast<unsigned>(Form::kInteger) == 1 &&
+              static_cast<unsigned>(Form::kReal) == 2);
+
+#define TORVEX_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512cd,bmi2")))
+
+// The eight bytes of a mask, one to a 16-bit lane: field i's columns in
+// lane i, where sums and differences of a field's bits cannot carry into
+// the next field.
+TORVEX_AVX512_TARGET inline __m128i lanes(std::uint64_t bits) {
+  return _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(bits)));
+}
+TORVEX_AVX512_TARGET inline __m128i is_zero(__m128i x) {
+  return _mm_cmpeq_epi16(x, _mm_setzero_si128());
+}
+// Bit i set where lane i is all ones.
+TORVEX_AVX512_TARGET inline unsigned lane_bits(__m128i x) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(x, _mm_setzero_si128())));
+}
+
+struct Forms {
+  unsigned integer, real, blank, negative;
+};
+
+// The tests of quick_field(), each made for the eight fields at once.
+TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
+                                           std::uint64_t minus_bits) {
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i ones = _mm_cmpeq_epi16(one, one);
+  const __m128i filled = _mm_andnot_si128(lanes(masks.blank_bits), _mm_set1_epi16(0xFF));
+  const __m128i digits = lanes(masks.digit_bits);
+  const __m128i points = lanes(masks.point_bits);
+  const __m128i signs = lanes(masks.sign_bits);
+  const __m128i letters = lanes(masks.exponent_bits);
+  const __m128i first = _mm_and_si128(filled, _mm_sub_epi16(_mm_setzero_si128(), filled));
+  // Filled columns in one run: no blanks inside.
+  const __m128i one_run = is_zero(_mm_and_si128(_mm_add_epi16(filled, first), filled));
+  const __m128i inner_signs = _mm_andnot_si128(first, signs);
+  const __m128i no_digits = is_zero(digits);
+  const __m128i no_points = is_zero(points);
+  const __m128i one_point = is_zero(_mm_and_si128(points, _mm_sub_epi16(points, one)));
+  const __m128i number = _mm_or_si128(_mm_or_si128(digits, points), signs);
+  // Digits, at most one point, and a sign only in front.
+  const __m128i plain = _mm_andnot_si128(
+      no_digits,
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(number, filled), is_zero(inner_signs)),
+                    one_point));
+  // A real with an exponent: E or D and an optional sign, or a sign alone
+  // after a point; the marker is the letter, or that sign.
+  const __m128i no_letters = is_zero(letters);
+  const __m128i marker = _mm_or_si128(_mm_andnot_si128(no_letters, letters),
+                                      _mm_and_si128(no_letters, inner_signs));
+  const __m128i below = _mm_sub_epi16(marker, one);
+  const __m128i mantissa = _mm_and_si128(filled, below);
+  const __m128i exponent = _mm_andnot_si128(
+      inner_signs, _mm_andnot_si128(marker, _mm_andnot_si128(below, filled)));
+  __m128i real = _mm_andnot_si128(is_zero(marker), is_zero(_mm_and_si128(marker, below)));
+  real = _mm_and_si128(real, _mm_cmpeq_epi16(_mm_or_si128(number, letters), filled));
+  // With a letter, a sign only right after it.
+  const __m128i signs_elsewhere = _mm_xor_si128(
+      is_zero(_mm_andnot_si128(_mm_slli_epi16(marker, 1), inner_signs)), ones);
+  real = _mm_andnot_si128(_mm_andnot_si128(no_letters, signs_elsewhere), real);
+  real = _mm_andnot_si128(is_zero(_mm_and_si128(mantissa, digits)), real);
+  real = _mm_and_si128(real, is_zero(_mm_andnot_si128(mantissa, points)));
+  real = _mm_and_si128(real, one_point);
+  real = _mm_andnot_si128(_mm_and_si128(no_letters, no_points), real);
+  real = _mm_andnot_si128(is_zero(exponent), real);
+  real = _mm_and_si128(real, is_zero(_mm_andnot_si128(digits, exponent)));
+  real = _mm_or_si128(_mm_andnot_si128(no_points, plain), _mm_andnot_si128(plain, real));
+  const __m128i integer = _mm_and_si128(plain, no_points);
+  const __m128i negative =
+      _mm_andnot_si128(is_zero(_mm_and_si128(lanes(minus_bits), first)), integer);
+  return {lane_bits(_mm_and_si128(one_run, integer)),
+          lane_bits(_mm_and_si128(one_run, real)), lane_bits(is_zero(filled)),
+          lane_bits(negative)};
+}
+
+// The fields written as eight 64-bit lanes: each lane's integer, form,
+// first column and size, made from the field's eight bytes.
+TORVEX_AVX512_TARGET std::uint8_t quick_fields_avx512(const ColumnMasks& masks,
+                                                      const char* columns,
+                                                      std::size_t size, int count,
+                                                      QuickField* fields) {
+  // Columns 9 to 72, blanks after the line's end.
+  const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
+  const __m512i text = _mm512_mask_loadu_epi8(
+      _mm512_set1_epi8(' '), _bzhi_u64(~std::uint64_t{0}, data_size), columns + 8);
+  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-'));
+  const Forms forms = forms_of(masks, minus_bits);
+  // Each field's filled columns as bits, a lane each: from its first to
+  // its last (one run where the field is read here).
+  const __m512i filled =
+      _mm512_cvtepu8_epi64(_mm_cvtsi64_si128(static_cast<long long>(~masks.blank_bits)));
+  const __m512i lowest =
+      _mm512_and_si512(filled, _mm512_sub_epi64(_mm512_setzero_si512(), filled));
+  // 0 for a blank field.
+  const __m512i first =
+      _mm512_maskz_sub_epi64(_mm512_test_epi64_mask(filled, filled),
+                             _mm512_set1_epi64(63), _mm512_lzcnt_epi64(lowest));
+  const __m512i end = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(filled));
+  const __m512i width =
+      _mm512_max_epi64(_mm512_sub_epi64(end, first), _mm512_setzero_si512());
+  // The integers: the field's bytes moved up so that its last digit ends
+  // the lane, every byte but a digit read as 0, then the digits combined
+  // in pairs, fours and eights.
+  const __m512i up = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), end), 3);
+  const __m512i moved = _mm512_sllv_epi64(text, up);
+  // (The zeros moved in are no digits.)
+  const __m512i less_zero = _mm512_sub_epi8(moved, _mm512_set1_epi8('0'));
+  const __m512i values = _mm512_maskz_mov_epi8(
+      _mm512_cmplt_epu8_mask(less_zero, _mm512_set1_epi8(10)), less_zero);
+  const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010A));
+  const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+  __m512i integer = _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)),
+                                     _mm512_srli_epi64(fours, 32));
+  integer = _mm512_mask_sub_epi64(integer, static_cast<__mmask8>(forms.negative),
+                                  _mm512_setzero_si512(), integer);
+  integer = _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer), integer);
+  integer = _mm512_and_si512(integer, _mm512_set1_epi64(0xFFFFFFFF));
+  // Form::kInteger 1, kReal 2, kBlank 0.
+  __m512i form =
+      _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer), _mm512_set1_epi64(1));
+  form = _mm512_mask_mov_epi64(form, static_cast<__mmask8>(forms.real),
+                               _mm512_set1_epi64(2));
+  const __m512i start =
+      _mm512_add_epi64(first, _mm512_set_epi64(64, 56, 48, 40, 32, 24, 16, 8));
+  const __m512i field = _mm512_or_si512(
+      _mm512_or_si512(integer, _mm512_slli_epi64(form, 32)),
+      _mm512_or_si512(_mm512_slli_epi64(start, 40), _mm512_slli_epi64(width, 48)));
+  _mm512_storeu_si512(fields, field);
+  const unsigned wanted = (1u << count) - 1;
+  return static_cast<std::uint8_t>((forms.integer | forms.real | forms.blank) & wanted);
+}
+
+#undef TORVEX_AVX512_TARGET
+
+bool fields_in_avx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd");
+}
+
+const bool kFieldsInAvx512 = fields_in_avx512();
+
+}  // namespace
+
+#endif
+
+std::uint8_t quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
+                          int count, QuickField* fields) {
+  if (count <= 0) return 0;
+#if TORVEX_FIELDS_AVX512
+  if (kFieldsInAvx512 && scan_level() >= ScanLevel::kAvx512)
+    return quick_fields_avx512(masks, columns, size, count, fields);
+#else
+  (void)size;
+#endif
+  return quick_fields_one_by_one(masks, columns, count, fields);
+}
+
+}  // namespace torvex::model

@@ -1,0 +1,132 @@
+// The forms and values of the data fields of a plain small-field line,
+// read from masks of its columns: which columns are blanks, digits,
+// points, signs and exponent letters. The common values (integers,
+// reals) need no scan of their text.
+#ifndef TORVEX_MODEL_QUICK_FIELDS_H_
+#define TORVEX_MODEL_QUICK_FIELDS_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "model/field_forms.h"
+
+namespace torvex::model {
+
+/// A data field read from a plain line's masks: its columns and value.
+/// Left uninitialised where it is made: PlainShape::quick says which hold
+/// a value.
+struct QuickField {
+  std::int32_t integer;  // at most eight digits
+  Form form;
+  std::uint8_t start, size;  // columns, from column 1
+};
+
+/// Columns 9 to 72 of a plain small-field line, a bit each: blanks,
+/// digits, points, signs and the exponent letters E and D.
+struct ColumnMasks {
+  std::uint64_t blank_bits = 0, digit_bits = 0, point_bits = 0, sign_bits = 0,
+                exponent_bits = 0;
+};
+
+/// The value of the count digits (at most eight) that end at end, the
+/// eight bytes before end readable.
+[[gnu::always_inline]] inline std::int64_t digits_value(const char* end, unsigned count) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, end - 8, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight at a time: the bytes before the digits read as zeros.
+    if (count < 8) {
+      const std::uint64_t keep = count == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - count));
+      bytes = (bytes & keep) | (0x3030303030303030ull & ~keep);
+    }
+    bytes -= 0x3030303030303030ull;
+    bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
+    bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
+    bytes = (bytes * 10000 + (bytes >> 32)) & 0x00000000FFFFFFFFull;
+    return static_cast<std::int64_t>(bytes);
+  } else {
+    return integer_value({end - count, count});
+  }
+}
+
+/// The value of data field i (0 to 7) of a plain small-field line whose
+/// column 1 is at columns, from its masks: integers and reals of digits
+/// and one point, and reals with an exponent; false for any other form,
+/// which scan_field() reads. Inlined where it is called: it runs for
+/// every field of a plain line.
+[[gnu::always_inline]] inline bool quick_field(const ColumnMasks& masks,
+                                               const char* columns, int i,
+                                               FieldValue* value) {
+  const unsigned shift = 8 * static_cast<unsigned>(i);
+  const unsigned filled = ~static_cast<unsigned>(masks.blank_bits >> shift) & 0xFF;
+  if (filled == 0) {
+    *value = {};
+    return true;
+  }
+  const unsigned first = static_cast<unsigned>(__builtin_ctz(filled));
+  const unsigned run = filled >> first;
+  if ((run & (run + 1)) != 0) return false;  // blanks inside
+  const unsigned digits = static_cast<unsigned>(masks.digit_bits >> shift) & filled;
+  const unsigned points = static_cast<unsigned>(masks.point_bits >> shift) & filled;
+  const unsigned signs = static_cast<unsigned>(masks.sign_bits >> shift) & filled;
+  const unsigned size = 32 - static_cast<unsigned>(__builtin_clz(run));
+  const char* text = columns + 8 + shift + first;
+  // Digits, at most one point, and a sign only in front.
+  if ((digits | points | signs) != filled || (signs & ~(1u << first)) != 0 ||
+      digits == 0 || (points & (points - 1)) != 0) {
+    // A real with an exponent: E or D and an optional sign (1.5E+3,
+    // 2D-4, 1E3), or a sign alone after a point (1.5-3).
+    const unsigned letters = static_cast<unsigned>(masks.exponent_bits >> shift) & filled;
+    const unsigned inner_signs = signs & ~(1u << first);
+    const unsigned marker = letters != 0 ? letters : inner_signs;
+    if (marker == 0 || (marker & (marker - 1)) != 0 ||
+        (digits | points | signs | letters) != filled) {
+      return false;
+    }
+    const unsigned below = marker - 1;
+    const unsigned mantissa = filled & below;
+    unsigned exponent = filled & ~below & ~marker;
+    if (letters != 0 && (inner_signs & ~(marker << 1)) != 0) return false;
+    exponent &= ~inner_signs;
+    if ((mantissa & digits) == 0 || (points & ~mantissa) != 0 ||
+        (points & (points - 1)) != 0 || (letters == 0 && points == 0) || exponent == 0 ||
+        (exponent & ~digits) != 0) {
+      return false;
+    }
+    value->text = {text, size};
+    value->form = Form::kReal;
+    return true;
+  }
+  value->text = {text, size};
+  if (points != 0) {
+    value->form = Form::kReal;
+    return true;
+  }
+  value->form = Form::kInteger;
+  const unsigned count = size - (signs != 0 ? 1 : 0);
+  value->integer = digits_value(text + size, count);
+  if (signs != 0 && text[0] == '-') value->integer = -value->integer;
+  return true;
+}
+
+/// The values of data fields 0 to count - 1 (count at most 8) of a plain
+/// small-field line whose column 1 is at columns (the line's bytes up to
+/// size, 16 at least: a shorter line padded with blanks), as
+/// quick_field() reads each, into fields: bit i of the result set where
+/// field i was read, clear where it must be scanned. With AVX-512 the
+/// eight fields are read at once, a field to a lane, without a branch on
+/// any field's form; else one by one.
+std::uint8_t quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
+                          int count, QuickField* fields);
+
+/// quick_fields() a field at a time, by quick_field(): for processors
+/// without AVX-512, and for the tests.
+std::uint8_t quick_fields_one_by_one(const ColumnMasks& masks, const char* columns,
+                                     int count, QuickField* fields);
+
+}  // namespace torvex::model
+
+#endif  // TORVEX_MODEL_QUICK_FIELDS_H_
