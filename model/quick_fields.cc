@@ -183,7 +183,8 @@ TORVEX_AVX512_TARGET std::uint8_t quick_fields_avx512(const ColumnMasks& masks,
 
 bool fields_in_avx512() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd");
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd") &&
+         __builtin_cpu_supports("bmi2");
 }
 
 const bool kFieldsInAvx512 = fields_in_avx512();
