@@ -105,24 +105,29 @@ TORVEX_AVX512_TARGET bool read_avx512(const char* text, std::size_t size,
 
 #undef TORVEX_AVX512_TARGET
 
-bool columns_in_avx512() {
+bool has_line_features() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("bmi2");
+         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("bmi2");
 }
 
-const bool kColumnsInAvx512 = columns_in_avx512();
+const bool kHasLineFeatures = has_line_features();
 
 }  // namespace
 
 #endif
 
+bool reads_lines_in_avx512() {
+#if TORVEX_COLUMNS_AVX512
+  return kHasLineFeatures && scan_level() >= ScanLevel::kAvx512;
+#else
+  return false;
+#endif
+}
+
 bool read_line_columns(const char* text, std::size_t size, LineColumns* columns) {
 #if TORVEX_COLUMNS_AVX512
-  // At the search's level (the tests set it), where the processor has
-  // what the loads and comparisons take.
-  if (kColumnsInAvx512 && scan_level() >= ScanLevel::kAvx512)
-    return read_avx512(text, size, columns);
+  if (reads_lines_in_avx512()) return read_avx512(text, size, columns);
 #endif
   return read_line_columns_by_16(text, size, columns);
 }

@@ -19,6 +19,12 @@ struct LineColumns {
   std::uint16_t blank_high, digit_high, point_high, sign_high, exponent_high;
 };
 
+/// Whether a line's columns and fields are read with AVX-512: where the
+/// processor has what the readings take (BW, VL, CD and BMI2), at the
+/// search's level (scan_level(), which the tests set), and not in the
+/// Windows program.
+bool reads_lines_in_avx512();
+
 /// Reads the columns of a line of size bytes (1 to 80, without its end)
 /// at text into *columns; false where the line holds a comma, a tab or a
 /// $ (then *columns is not complete). Lines shorter than sixteen bytes

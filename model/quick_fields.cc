@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/pair_scan.h"
+#include "model/line_columns.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 // GCC 12 warns of the undefined vectors its own AVX-512 functions start
@@ -181,14 +181,6 @@ TORVEX_AVX512_TARGET std::uint8_t quick_fields_avx512(const ColumnMasks& masks,
 
 #undef TORVEX_AVX512_TARGET
 
-bool fields_in_avx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd") &&
-         __builtin_cpu_supports("bmi2");
-}
-
-const bool kFieldsInAvx512 = fields_in_avx512();
-
 }  // namespace
 
 #endif
@@ -197,7 +189,7 @@ std::uint8_t quick_fields(const ColumnMasks& masks, const char* columns, std::si
                           int count, QuickField* fields) {
   if (count <= 0) return 0;
 #if TORVEX_FIELDS_AVX512
-  if (kFieldsInAvx512 && scan_level() >= ScanLevel::kAvx512)
+  if (reads_lines_in_avx512())
     return quick_fields_avx512(masks, columns, size, count, fields);
 #else
   (void)size;
