@@ -331,6 +331,36 @@ void EntryTable::resolve() {
     if (!group.whole_space || group.space < 0) continue;
     group.entries = definers_[static_cast<std::size_t>(group.space)];
   }
+  for (EntrySpec& entry : entries_) {
+    if (entry.checked) plan_lines(&entry);
+  }
+}
+
+void EntryTable::plan_lines(EntrySpec* entry) {
+  for (int line = 0; line < EntrySpec::kPlannedLines; ++line) {
+    LinePlan& plan = entry->plans[static_cast<std::size_t>(line)];
+    for (int i = 0; i < 8; ++i) {
+      const FieldSpec* field = entry->field(8 * line + 1 + i);
+      if (field == nullptr) continue;
+      const auto bit = static_cast<std::uint8_t>(1u << i);
+      plan.fields[static_cast<std::size_t>(i)] = field;
+      plan.laid_out |= bit;
+      const FieldKind kind = field->kind;
+      const bool any_value = kind == FieldKind::kNumber || kind == FieldKind::kAny ||
+                             kind == FieldKind::kWord;
+      if (field->default_from == 0) plan.blank |= bit;
+      if (kind == FieldKind::kReal || any_value) plan.real |= bit;
+      // A range's start and a scalar point wait for the field after them.
+      if (field->thru_allowed || field->scalar_point) continue;
+      if (kind == FieldKind::kLookUp) {
+        plan.look_up |= bit;
+      } else if (kind == FieldKind::kDefine) {
+        plan.define |= bit;
+      } else if (kind == FieldKind::kInteger || any_value) {
+        plan.integer |= bit;
+      }
+    }
+  }
 }
 
 int EntryTable::find(std::string_view upper_name) const {

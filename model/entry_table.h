@@ -53,6 +53,20 @@ struct FieldSpec {
   std::vector<std::string_view> words;
 };
 
+/// The data fields of one small-field line of an entry (fields 8k + 1 to
+/// 8k + 8), a bit each, by what a field of each form needs beyond the ID
+/// it defines or looks up. A line whose every field is in the set of its
+/// form is read without the checks of each field.
+struct LinePlan {
+  std::uint8_t laid_out = 0;  // fields with a layout: the others are not read
+  std::uint8_t blank = 0;     // blank, and taking no other field's value
+  std::uint8_t real = 0;      // a real where one goes
+  std::uint8_t integer = 0;   // an integer where one goes, nothing to look up
+  std::uint8_t look_up = 0;   // an integer: an ID looked up
+  std::uint8_t define = 0;    // an integer: an ID defined
+  std::array<const FieldSpec*, 8> fields{};
+};
+
 /// An entry of the table, or an entry the solver knows that the table
 /// does not read (fields empty, checked false).
 struct EntrySpec {
@@ -74,6 +88,9 @@ struct EntrySpec {
   bool defines = false;  // some field defines an ID
   /// Fields 1 to 64 that must not be blank, one bit each.
   std::uint64_t required_mask = 0;
+  /// The plans of the first lines in small field, for an entry checked.
+  static constexpr int kPlannedLines = 4;
+  std::array<LinePlan, kPlannedLines> plans{};
 
   /// The layout of data field number (from 1), or null.
   const FieldSpec* field(int number) const {
@@ -143,6 +160,8 @@ class EntryTable {
   void add_entry(std::string_view name, std::string_view fields);
   void add_known(std::string_view name, std::string_view what);
   void resolve();
+  // The entry's LinePlans, from its fields' layouts.
+  static void plan_lines(EntrySpec* entry);
   bool read_field(std::string_view item, FieldSpec* layout, std::string_view entry);
 
   std::vector<SpaceSpec> spaces_;

@@ -525,7 +525,11 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   if (shape->with_fields) {
     const std::size_t end = std::min<std::size_t>(size, 72);
     const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
-    shape->quick = quick_fields(*masks, columns, size, count, shape->fields.data());
+    const QuickForms forms =
+        quick_fields(*masks, columns, size, count, shape->fields.data());
+    shape->quick = forms.quick;
+    shape->integers = forms.integers;
+    shape->reals = forms.reals;
   }
   return true;
 }
@@ -768,6 +772,7 @@ void ModelCheck::read_bulk(std::string_view line) {
 void ModelCheck::take_fields(const BulkLine& line) {
   // A large-field line marked to go on announces its second half.
   entry_.continued = line.capacity == 4 && line.marked;
+  if (fields_ahead_ != nullptr && take_planned_fields(line)) return;
   const int count = entry_.layout->checked ? line.count : std::min(line.count, 1);
   for (int i = 0; i < count; ++i) {
     FieldValue value;
@@ -775,6 +780,54 @@ void ModelCheck::take_fields(const BulkLine& line) {
     field(entry_.next_field + i, value);
   }
   entry_.next_field += line.capacity;
+}
+
+// Inlined where it is called: it runs for most lines of a deck.
+[[gnu::always_inline]] inline bool ModelCheck::take_planned_fields(const BulkLine& line) {
+  const EntrySpec& layout = *entry_.layout;
+  const int before = entry_.next_field - 1;
+  // Only with nothing pending from the line before (a range, a scalar
+  // point), where every field is as field() would pass it: a line of the
+  // first reading.
+  if (!layout.checked || second_ || line.capacity != 8 || (before & 7) != 0 ||
+      before >= 8 * EntrySpec::kPlannedLines || entry_.scalar_spec != nullptr ||
+      entry_.last_id_open || entry_.thru) {
+    return false;
+  }
+  const LinePlan& plan = layout.plans[static_cast<std::size_t>(before >> 3)];
+  const PlainShape& shape = *fields_ahead_;
+  // Field 1's text is kept, whatever its layout.
+  const unsigned wanted =
+      (plan.laid_out | (before == 0 ? 1u : 0u)) & ((1u << line.count) - 1);
+  if ((shape.quick & wanted) != wanted) return false;
+  const unsigned integers = shape.integers;
+  const unsigned reals = shape.reals;
+  const unsigned blanks = shape.quick & ~(integers | reals);
+  const unsigned laid_out = wanted & plan.laid_out;
+  const unsigned passed = (blanks & plan.blank) | (reals & plan.real) |
+                          (integers & (plan.integer | plan.look_up | plan.define));
+  if ((passed & laid_out) != laid_out) return false;
+  if (before == 0 && line.count > 0) {
+    const QuickField& id = shape.fields[0];
+    entry_.id_size = static_cast<std::uint8_t>(std::min<std::size_t>(id.size, 16));
+    if (entry_.id_size != 0)
+      std::memcpy(entry_.id_text.data(), columns_at_ + id.start, entry_.id_size);
+  }
+  entry_.given |= std::uint64_t{laid_out & ~blanks} << before;
+  for (unsigned bits = laid_out & integers; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<unsigned>(std::countr_zero(bits));
+    const int number = before + 1 + static_cast<int>(i);
+    const std::int64_t id = shape.fields[i].integer;
+    if (number < static_cast<int>(entry_.values.size()))
+      entry_.values[static_cast<std::size_t>(number)] = id;
+    if (plan.look_up >> i & 1) {
+      look_up(*plan.fields[i], id, number);
+    } else if (plan.define >> i & 1) {
+      define(*plan.fields[i], id, number);
+    }
+  }
+  entry_.next_field += 8;
+  return true;
 }
 
 // Inlined where it is called: it runs for every field of an entry.

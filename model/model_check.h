@@ -62,9 +62,10 @@ struct PlainShape {
   std::uint8_t size = 0;  // without the line end
   std::uint8_t name_start = 0, name_size = 0;
   // With its fields read too (small field): bit i where data field i was
-  // read from the masks into fields[i], clear where it must be scanned.
+  // read from the masks into fields[i], clear where it must be scanned;
+  // and of those, where it holds an integer, and where a real.
   bool with_fields = false;
-  std::uint8_t quick = 0;
+  std::uint8_t quick = 0, integers = 0, reals = 0;
   std::array<QuickField, 8> fields;
 };
 
@@ -240,6 +241,10 @@ class ModelCheck {
   void start_entry(const BulkLine& line);
   void close_entry();
   void take_fields(const BulkLine& line);
+  // take_fields() for a line whose fields were read ahead, from its
+  // entry's LinePlan: false, with nothing done, where some field needs
+  // more than its ID defined or looked up.
+  bool take_planned_fields(const BulkLine& line);
   void field(int number, const FieldValue& scanned);
   void check_value(const FieldSpec& layout, int number, const FieldValue& field);
   void define(const FieldSpec& layout, std::int64_t id, int number);

@@ -324,12 +324,17 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
     for (char& c : value) c = "0123456789.+-EDe"[random() % 16];
     return value;
   };
+  // A third of the lines hold only well-formed values (IDs, reals,
+  // blanks), which the reading of a whole line at once takes.
+  bool clean = false;
   auto id = [&] {
+    if (clean) return pick({"1", "2", "3", "17", "99999999", "", "123"});
     if (random() % 6 == 0) return noise();
     return pick(
         {"1", "2", "3", "17", "99999999", "0", "-1", "4.", "x", "", "1E3", "1.5-3"});
   };
   auto real = [&] {
+    if (clean) return pick({"0.", "1.5", "-.5", "1.0+3", "2.D-1", "", "-2.E-4"});
     if (random() % 4 == 0) return noise();
     return pick({"0.",     "1.5",    "-.5",    "1.0+3",  "2.D-1", "7",      "1.0.0",
                  "",       "1.5E+3", "1E3",    "-2.E-4", "1.0E",  "1.0E3-", "1.-3",
@@ -353,6 +358,7 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   std::string deck = "GRID    1               0.      0.      0.\n";
   for (std::size_t n = 0; n < lines; ++n) {
     std::string line;
+    clean = random() % 3 == 0;
     std::string name = pick({"GRID", "CQUAD4", "CTRIA3", "CROD", "PSHELL", "MAT1", "SPC1",
                              "CELAS2", "RBE2", "CBAR", "FORCE", "grid", "cquad4", "XYZ"});
     std::vector<std::string> fields{name};
@@ -376,6 +382,14 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
       case 2:  // a continuation
         line =
             fixed(fields, false) + "\n" + fixed({"+", id(), id(), real(), id()}, false);
+        break;
+      case 6:  // continuations of whole lines, past the fourth line
+        line = fixed(fields, false);
+        for (int more = static_cast<int>(random() % 6); more > 0; --more) {
+          std::vector<std::string> next{"+"};
+          for (int i = 0; i < 8; ++i) next.push_back(i % 3 == 2 ? real() : id());
+          line += "\n" + fixed(next, false);
+        }
         break;
       case 3:  // a tab
         line = name + "\t" + fields[1] + "\t" + fields[2];
@@ -505,11 +519,14 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
     for (ScanLevel level : {ScanLevel::kPortable, best_scan_level()}) {
       set_scan_level(level);
       QuickField at_once[8], one_by_one[8];
-      const unsigned quick =
+      const QuickForms forms =
           quick_fields(masks, columns.data(), line.size(), count, at_once);
-      const unsigned expected =
+      const QuickForms expected =
           quick_fields_one_by_one(masks, columns.data(), count, one_by_one);
-      ASSERT_EQ(quick, expected) << "\"" << line << "\"";
+      ASSERT_EQ(forms.quick, expected.quick) << "\"" << line << "\"";
+      ASSERT_EQ(forms.integers, expected.integers) << "\"" << line << "\"";
+      ASSERT_EQ(forms.reals, expected.reals) << "\"" << line << "\"";
+      const unsigned quick = forms.quick;
       for (int i = 0; i < count; ++i) {
         if ((quick >> i & 1) == 0) continue;
         EXPECT_EQ(at_once[i].form, one_by_one[i].form) << "\"" << line << "\" " << i;
