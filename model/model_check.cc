@@ -571,6 +571,10 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   const std::size_t data = end > 8 ? end - 8 : 0;
   // Shifts, not a division by a width the compiler cannot see.
   line_.count = static_cast<int>(width == 16 ? (data + 15) >> 4 : (data + 7) >> 3);
+  // Fields read ahead are cut from the columns only where their text is
+  // asked for (field_text()).
+  plain_end_ = end;
+  if (fields_ahead_ != nullptr) return true;
   for (int i = 0; i < line_.count; ++i) {
     const std::size_t at = 8 + width * static_cast<std::size_t>(i);
     line_.fields[static_cast<std::size_t>(i)] = {columns + at, std::min(width, end - at)};
@@ -594,7 +598,16 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   } else if (masks_ && quick_field(column_masks_, columns_at_, i, value)) {
     return;
   }
-  *value = scan_field(line.fields[index]);
+  *value = scan_field(field_text(line, i));
+}
+
+// Data field i of the line at hand as written.
+[[gnu::always_inline]] inline std::string_view ModelCheck::field_text(
+    const BulkLine& line, int i) const {
+  if (fields_ahead_ == nullptr) return line.fields[static_cast<std::size_t>(i)];
+  // A small-field line whose fields were read ahead.
+  const std::size_t at = 8 + 8 * static_cast<std::size_t>(i);
+  return {columns_at_ + at, std::min<std::size_t>(8, plain_end_ - at)};
 }
 
 void ModelCheck::read_bulk(std::string_view line) {
@@ -1239,7 +1252,7 @@ void ModelCheck::observe_fields(const BulkLine& line) {
   for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
   for (int i = 0; i < line.count; ++i) {
     observed_fields_[first + static_cast<std::size_t>(i)].assign(
-        trimmed(line.fields[static_cast<std::size_t>(i)]));
+        trimmed(field_text(line, i)));
   }
   observed_count_ = std::max(observed_count_, end);
   observed_next_ += line.capacity;

@@ -234,6 +234,8 @@ class ModelCheck {
   bool read_plain_line(std::string_view line);
   // The value of data field i of the line at hand, however it is read.
   void field_value(const BulkLine& line, int i, FieldValue* value) const;
+  // Data field i of the line at hand as written, however it is read.
+  std::string_view field_text(const BulkLine& line, int i) const;
   void entry_line(const BulkLine& line);
   bool skip_include_statement(std::string_view line);
   // Notes the file of a line that may hold a comment with the mark.
@@ -380,8 +382,10 @@ class ModelCheck {
   // any other line, and for one whose fields were read ahead.
   bool masks_ = false;
   ColumnMasks column_masks_;
-  // The shape read ahead with its fields' values, for the line at hand.
+  // The shape read ahead with its fields' values, for the line at hand,
+  // and where its data columns end (72 at most).
   const PlainShape* fields_ahead_ = nullptr;
+  std::size_t plain_end_ = 0;
 
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.
