@@ -614,7 +614,8 @@ void ModelCheck::read_bulk(std::string_view line) {
   current_line_ = line;
   masks_ = false;
   fields_ahead_ = nullptr;
-  if (!read_columns_ || !read_plain_line(line)) {
+  plain_line_ = read_columns_ && read_plain_line(line);
+  if (!plain_line_) {
     note_marks(line);
     read_bulk_line(line, columns_, &line_);
     // A free-field line that starts with blanks and with no entry's name
@@ -662,13 +663,29 @@ void ModelCheck::read_bulk(std::string_view line) {
   std::string_view name = bulk_line.name;
   if (name.size() > name_buffer_.size()) name = name.substr(0, name_buffer_.size());
   // The name in upper case, and its key (name_key()) as it is written.
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = upper(name[i]);
-    name_buffer_[i] = c;
-    key = key << 8 | static_cast<unsigned char>(c);
+  if (std::endian::native == std::endian::little && plain_line_ && !name.empty()) {
+    // A plain line's name: at most 8 bytes, in its first 16 columns, all
+    // eight bytes from its start readable. Made upper case all at once.
+    std::uint64_t bytes;
+    std::memcpy(&bytes, name.data(), 8);
+    bytes &= ~std::uint64_t{0} >> (8 * (8 - name.size()));
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low = bytes & (0x7F * kOnes);
+    const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;
+    const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;
+    const std::uint64_t small = from_a & ~past_z & ~bytes & (0x80 * kOnes);
+    bytes ^= small >> 2;
+    std::memcpy(name_buffer_.data(), &bytes, 8);
+    name_key_ = __builtin_bswap64(bytes) >> (8 * (8 - name.size()));
+  } else {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = upper(name[i]);
+      name_buffer_[i] = c;
+      key = key << 8 | static_cast<unsigned char>(c);
+    }
+    name_key_ = name.empty() || name.size() > 8 ? 0 : key;
   }
-  name_key_ = name.empty() || name.size() > 8 ? 0 : key;
   std::string_view upper_name(name_buffer_.data(), name.size());
   if (upper_name.size() == 7 && upper_name == "ENDDATA") {
     seen_enddata_ = true;

@@ -382,6 +382,8 @@ class ModelCheck {
   // any other line, and for one whose fields were read ahead.
   bool masks_ = false;
   ColumnMasks column_masks_;
+  // The line at hand was read from its columns (read_plain_line()).
+  bool plain_line_ = false;
   // The shape read ahead with its fields' values, for the line at hand,
   // and where its data columns end (72 at most).
   const PlainShape* fields_ahead_ = nullptr;

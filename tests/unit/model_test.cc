@@ -360,7 +360,11 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
     std::string line;
     clean = random() % 3 == 0;
     std::string name = pick({"GRID", "CQUAD4", "CTRIA3", "CROD", "PSHELL", "MAT1", "SPC1",
-                             "CELAS2", "RBE2", "CBAR", "FORCE", "grid", "cquad4", "XYZ"});
+                             "CELAS2", "RBE2", "CBAR", "FORCE", "grid", "cquad4", "XYZ",
+                             // Next to the small letters, and past ASCII.
+                             "`rid", "gri{",
+                             "gr\xC3\xA9"
+                             "d"});
     std::vector<std::string> fields{name};
     for (int i = 0; i < 8; ++i) fields.push_back(i % 3 == 2 ? real() : id());
     if (name == "SPC1" && random() % 2) fields[4] = "THRU";
