@@ -520,16 +520,12 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     masks->sign_bits = data_bits(bits.sign, bits.sign_high);
     masks->exponent_bits = data_bits(bits.exponent, bits.exponent_high);
   }
-  shape->quick = 0;
+  shape->forms = {};
   shape->with_fields = with_fields && !large;
   if (shape->with_fields) {
     const std::size_t end = std::min<std::size_t>(size, 72);
     const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
-    const QuickForms forms =
-        quick_fields(*masks, columns, size, count, shape->fields.data());
-    shape->quick = forms.quick;
-    shape->integers = forms.integers;
-    shape->reals = forms.reals;
+    quick_fields(*masks, columns, size, count, shape->fields.data(), &shape->forms);
   }
   return true;
 }
@@ -588,7 +584,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
                                                            FieldValue* value) const {
   const auto index = static_cast<std::size_t>(i);
   if (fields_ahead_ != nullptr) {
-    if (fields_ahead_->quick >> i & 1) {
+    if (fields_ahead_->forms.quick >> i & 1) {
       const QuickField& field = fields_ahead_->fields[index];
       value->text = {columns_at_ + field.start, field.size};
       value->form = field.form;
@@ -829,10 +825,11 @@ void ModelCheck::take_fields(const BulkLine& line) {
   // Field 1's text is kept, whatever its layout.
   const unsigned wanted =
       (plan.laid_out | (before == 0 ? 1u : 0u)) & ((1u << line.count) - 1);
-  if ((shape.quick & wanted) != wanted) return false;
-  const unsigned integers = shape.integers;
-  const unsigned reals = shape.reals;
-  const unsigned blanks = shape.quick & ~(integers | reals);
+  const QuickForms forms = shape.forms;
+  if ((forms.quick & wanted) != wanted) return false;
+  const unsigned integers = forms.integers;
+  const unsigned reals = forms.reals;
+  const unsigned blanks = forms.quick & ~(integers | reals);
   const unsigned laid_out = wanted & plan.laid_out;
   const unsigned passed = (blanks & plan.blank) | (reals & plan.real) |
                           (integers & (plan.integer | plan.look_up | plan.define));

@@ -65,7 +65,7 @@ struct PlainShape {
   // read from the masks into fields[i], clear where it must be scanned;
   // and of those, where it holds an integer, and where a real.
   bool with_fields = false;
-  std::uint8_t quick = 0, integers = 0, reals = 0;
+  QuickForms forms;
   std::array<QuickField, 8> fields;
 };
 

@@ -19,9 +19,9 @@
 
 namespace torvex::model {
 
-QuickForms quick_fields_one_by_one(const ColumnMasks& masks, const char* columns,
-                                   int count, QuickField* fields) {
-  QuickForms forms;
+void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int count,
+                             QuickField* fields, QuickForms* forms) {
+  *forms = {};
   for (int i = 0; i < count; ++i) {
     FieldValue value;
     if (!quick_field(masks, columns, i, &value)) continue;
@@ -33,11 +33,10 @@ QuickForms quick_fields_one_by_one(const ColumnMasks& masks, const char* columns
         value.form == Form::kBlank ? 8 + 8 * i : value.text.data() - columns);
     field.size = static_cast<std::uint8_t>(value.text.size());
     const auto bit = static_cast<std::uint8_t>(1u << i);
-    forms.quick |= bit;
-    if (value.form == Form::kInteger) forms.integers |= bit;
-    if (value.form == Form::kReal) forms.reals |= bit;
+    forms->quick |= bit;
+    if (value.form == Form::kInteger) forms->integers |= bit;
+    if (value.form == Form::kReal) forms->reals |= bit;
   }
-  return forms;
 }
 
 #if TORVEX_FIELDS_AVX512
@@ -127,9 +126,10 @@ TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
 
 // The fields written as eight 64-bit lanes: each lane's integer, form,
 // first column and size, made from the field's eight bytes.
-TORVEX_AVX512_TARGET QuickForms quick_fields_avx512(const ColumnMasks& masks,
-                                                    const char* columns, std::size_t size,
-                                                    int count, QuickField* fields) {
+TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
+                                              const char* columns, std::size_t size,
+                                              int count, QuickField* fields,
+                                              QuickForms* read) {
   // Columns 9 to 72, blanks after the line's end.
   const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
   const __m512i text = _mm512_mask_loadu_epi8(
@@ -178,12 +178,10 @@ TORVEX_AVX512_TARGET QuickForms quick_fields_avx512(const ColumnMasks& masks,
       _mm512_or_si512(_mm512_slli_epi64(start, 40), _mm512_slli_epi64(width, 48)));
   _mm512_storeu_si512(fields, field);
   const unsigned wanted = (1u << count) - 1;
-  QuickForms read;
-  read.quick =
+  read->quick =
       static_cast<std::uint8_t>((forms.integer | forms.real | forms.blank) & wanted);
-  read.integers = static_cast<std::uint8_t>(forms.integer & wanted);
-  read.reals = static_cast<std::uint8_t>(forms.real & wanted);
-  return read;
+  read->integers = static_cast<std::uint8_t>(forms.integer & wanted);
+  read->reals = static_cast<std::uint8_t>(forms.real & wanted);
 }
 
 #undef TORVEX_AVX512_TARGET
@@ -192,16 +190,21 @@ TORVEX_AVX512_TARGET QuickForms quick_fields_avx512(const ColumnMasks& masks,
 
 #endif
 
-QuickForms quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
-                        int count, QuickField* fields) {
-  if (count <= 0) return {};
+void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
+                  int count, QuickField* fields, QuickForms* forms) {
+  if (count <= 0) {
+    *forms = {};
+    return;
+  }
 #if TORVEX_FIELDS_AVX512
-  if (reads_lines_in_avx512())
-    return quick_fields_avx512(masks, columns, size, count, fields);
+  if (reads_lines_in_avx512()) {
+    quick_fields_avx512(masks, columns, size, count, fields, forms);
+    return;
+  }
 #else
   (void)size;
 #endif
-  return quick_fields_one_by_one(masks, columns, count, fields);
+  quick_fields_one_by_one(masks, columns, count, fields, forms);
 }
 
 }  // namespace torvex::model

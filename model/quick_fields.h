@@ -114,7 +114,8 @@ struct ColumnMasks {
 
 /// The fields quick_fields() read, a bit each (bit i for field i): all
 /// of them, and of those the integers and the reals; the others are
-/// blank.
+/// blank. Written where it is kept (three bytes made in registers and
+/// read back whole would wait for the stores).
 struct QuickForms {
   std::uint8_t quick = 0, integers = 0, reals = 0;
 };
@@ -122,17 +123,17 @@ struct QuickForms {
 /// The values of data fields 0 to count - 1 (count at most 8) of a plain
 /// small-field line whose column 1 is at columns (the line's bytes up to
 /// size, 16 at least: a shorter line padded with blanks), as
-/// quick_field() reads each, into fields: the fields read, and their
-/// forms; a field not read must be scanned. With AVX-512 the eight fields
+/// quick_field() reads each, into fields, and which it read, with their
+/// forms, into *forms; a field not read must be scanned. With AVX-512 the eight fields
 /// are read at once, a field to a lane, without a branch on any field's
 /// form; else one by one.
-QuickForms quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
-                        int count, QuickField* fields);
+void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
+                  int count, QuickField* fields, QuickForms* forms);
 
 /// quick_fields() a field at a time, by quick_field(): for processors
 /// without AVX-512, and for the tests.
-QuickForms quick_fields_one_by_one(const ColumnMasks& masks, const char* columns,
-                                   int count, QuickField* fields);
+void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int count,
+                             QuickField* fields, QuickForms* forms);
 
 }  // namespace torvex::model
 

@@ -523,10 +523,9 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
     for (ScanLevel level : {ScanLevel::kPortable, best_scan_level()}) {
       set_scan_level(level);
       QuickField at_once[8], one_by_one[8];
-      const QuickForms forms =
-          quick_fields(masks, columns.data(), line.size(), count, at_once);
-      const QuickForms expected =
-          quick_fields_one_by_one(masks, columns.data(), count, one_by_one);
+      QuickForms forms, expected;
+      quick_fields(masks, columns.data(), line.size(), count, at_once, &forms);
+      quick_fields_one_by_one(masks, columns.data(), count, one_by_one, &expected);
       ASSERT_EQ(forms.quick, expected.quick) << "\"" << line << "\"";
       ASSERT_EQ(forms.integers, expected.integers) << "\"" << line << "\"";
       ASSERT_EQ(forms.reals, expected.reals) << "\"" << line << "\"";
