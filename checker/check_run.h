@@ -185,7 +185,18 @@ class ModelFeed {
   }
   void read(std::string_view line) {
     if (thread_) {
-      thread_->read(line, deck_.place());
+      // Each line handed over starts a physical line: in one file, each
+      // is the line after the one before. Its number is asked of the deck
+      // only where the file changes.
+      const std::string_view file = deck_.file();
+      if (numbered_ && file.data() == file_.data() && file.size() == file_.size()) {
+        ++number_;
+      } else {
+        number_ = deck_.place().line;
+        file_ = file;
+        numbered_ = true;
+      }
+      thread_->read(line, Place{file, number_});
     } else {
       model_.read(line, places_);
     }
@@ -202,6 +213,10 @@ class ModelFeed {
   model::ModelCheck& model_;
   DeckPlaces<DeckType> places_;
   std::optional<model::ModelThread> thread_;
+  // The file and number of the line handed over last.
+  bool numbered_ = false;
+  std::string_view file_;
+  LineNumber number_ = 0;
 };
 
 /// Hands the model checks' findings to a writer.

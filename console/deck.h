@@ -108,6 +108,8 @@ class Deck {
   }
   /// The place of the line handed out last, in the deck named by the user.
   Place place() { return {{}, line_number()}; }
+  /// The file of place(), without its line: the deck named by the user.
+  std::string_view file() const { return {}; }
   /// The file offset of the line handed out last.
   std::uint64_t line_offset() const { return buffer_offset_ + line_start_; }
   /// The physical line number of the line at a file offset, found by

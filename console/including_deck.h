@@ -91,6 +91,8 @@ class IncludingDeck {
   /// empty file, an included file by its path as opened. A place stays
   /// valid until the next open().
   Place place() { return {frames_.back().path, current().line_number()}; }
+  /// The file of place(), without its line.
+  std::string_view file() const { return frames_.back().path; }
 
   /// The next statement whose file could not be read, since the last
   /// rewind; its texts stay valid until the next rewind.

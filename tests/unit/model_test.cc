@@ -402,6 +402,9 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
         // A large-field mark after blanks, with no name: no entry.
         line = pick({"$ a comment", "", "   ", "+       1       2", " *", "   *    1",
                      "  *     1       2"});
+        // A line longer than the deck's reader hands out whole: the lines
+        // after it keep their numbers.
+        if (random() % 8 == 0) line = "$" + std::string(200 + random() % 300, '-');
         break;
       case 5:  // a comment after the fields
         line = fixed(fields, false) + pick({"$ note", "        $"});
