@@ -346,17 +346,15 @@ void EntryTable::plan_lines(EntrySpec* entry) {
       plan.fields[static_cast<std::size_t>(i)] = field;
       plan.laid_out |= bit;
       const FieldKind kind = field->kind;
-      const bool any_value = kind == FieldKind::kNumber || kind == FieldKind::kAny ||
-                             kind == FieldKind::kWord;
       if (field->default_from == 0) plan.blank |= bit;
-      if (kind == FieldKind::kReal || any_value) plan.real |= bit;
+      if (takes_real(kind)) plan.real |= bit;
       // A range's start and a scalar point wait for the field after them.
       if (field->thru_allowed || field->scalar_point) continue;
       if (kind == FieldKind::kLookUp) {
         plan.look_up |= bit;
       } else if (kind == FieldKind::kDefine) {
         plan.define |= bit;
-      } else if (kind == FieldKind::kInteger || any_value) {
+      } else if (takes_integer(kind)) {
         plan.integer |= bit;
       }
     }

@@ -35,6 +35,17 @@ enum class Sharing : std::uint8_t {
   kMade,         // a point the entry makes where none is defined (scalar points)
 };
 
+/// Whether a real, or a plain integer, in a field of this kind needs no
+/// check: the field's value is taken as it stands.
+inline bool takes_real(FieldKind kind) {
+  return kind == FieldKind::kReal || kind == FieldKind::kNumber ||
+         kind == FieldKind::kAny || kind == FieldKind::kWord;
+}
+inline bool takes_integer(FieldKind kind) {
+  return kind == FieldKind::kInteger || kind == FieldKind::kNumber ||
+         kind == FieldKind::kAny || kind == FieldKind::kWord;
+}
+
 struct FieldSpec {
   std::string_view label;
   FieldKind kind = FieldKind::kAny;

@@ -891,10 +891,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
         if (field_spec->default_from == 0) return;
         break;
       case Form::kReal:
-        if (kind == FieldKind::kReal || kind == FieldKind::kNumber ||
-            kind == FieldKind::kAny || kind == FieldKind::kWord) {
-          return;
-        }
+        if (takes_real(kind)) return;
         break;
       case Form::kInteger:
         if (number < static_cast<int>(entry_.values.size())) {
@@ -909,10 +906,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
           define(*field_spec, scanned.integer, number);
           return;
         }
-        if (kind == FieldKind::kInteger || kind == FieldKind::kNumber ||
-            kind == FieldKind::kAny || kind == FieldKind::kWord) {
-          return;
-        }
+        if (takes_integer(kind)) return;
         break;
       default:
         break;
