@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -172,7 +174,7 @@ class IdSet {
       }
     }
     const auto unique = static_cast<std::size_t>(std::unique(ids, ids + count_) - ids);
-    roaring_bitmap_t* batch = roaring_bitmap_of_ptr(unique, ids);
+    roaring_bitmap_t* batch = bitmap_of_sorted(ids, unique);
     count_ = 0;
     for (const IdSet* other : outside_) {
       if (other == nullptr || other->set_ == nullptr) continue;
@@ -197,6 +199,69 @@ class IdSet {
       roaring_bitmap_or_inplace(set_, batch);
       roaring_bitmap_free(batch);
     }
+  }
+  // The count IDs at ids (sorted, each once) as a compressed set, written
+  // in the library's portable serialized form and read back: each
+  // container is made at its size there, where adding the IDs one by one
+  // grows a container of a few hundred IDs a dozen times.
+  roaring_bitmap_t* bitmap_of_sorted(const std::uint32_t* ids, std::size_t count) const {
+    if constexpr (std::endian::native != std::endian::little) {
+      return roaring_bitmap_of_ptr(count, ids);
+    }
+    // The containers: each one's first ID, one past them at the end. (The
+    // thread's sets share these and the serialized form.)
+    thread_local std::vector<std::size_t> starts;
+    thread_local std::vector<char> serial;
+    starts.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i == 0 || ids[i] >> 16 != ids[i - 1] >> 16) starts.push_back(i);
+    }
+    const std::size_t containers = starts.size();
+    starts.push_back(count);
+    // The cookie of a set without runs and the count; then each
+    // container's key and cardinality - 1; then the offset of each
+    // container's data; then the data: up to 4,096 IDs as their low 16
+    // bits, more as a bitmap of 65,536 bits.
+    constexpr std::size_t kMostInArray = 4096;
+    constexpr std::size_t kBitmapBytes = 8192;
+    std::size_t size = 8 + 8 * containers;
+    for (std::size_t c = 0; c < containers; ++c) {
+      const std::size_t in = starts[c + 1] - starts[c];
+      size += in > kMostInArray ? kBitmapBytes : 2 * in;
+    }
+    if (serial.size() < size) serial.resize(size);
+    char* const out = serial.data();
+    auto put32 = [out](std::size_t at, std::uint32_t value) {
+      std::memcpy(out + at, &value, 4);
+    };
+    auto put16 = [out](std::size_t at, std::uint16_t value) {
+      std::memcpy(out + at, &value, 2);
+    };
+    put32(0, 12346);
+    put32(4, static_cast<std::uint32_t>(containers));
+    std::size_t data = 8 + 8 * containers;
+    for (std::size_t c = 0; c < containers; ++c) {
+      const std::size_t first = starts[c], in = starts[c + 1] - first;
+      put16(8 + 4 * c, static_cast<std::uint16_t>(ids[first] >> 16));
+      put16(8 + 4 * c + 2, static_cast<std::uint16_t>(in - 1));
+      put32(8 + 4 * containers + 4 * c, static_cast<std::uint32_t>(data));
+      if (in > kMostInArray) {
+        std::uint64_t words[kBitmapBytes / 8] = {};
+        for (std::size_t i = first; i < first + in; ++i) {
+          const std::uint32_t low = ids[i] & 0xFFFF;
+          words[low >> 6] |= std::uint64_t{1} << (low & 63);
+        }
+        std::memcpy(out + data, words, kBitmapBytes);
+        data += kBitmapBytes;
+      } else {
+        for (std::size_t i = first; i < first + in; ++i) {
+          put16(data, static_cast<std::uint16_t>(ids[i]));
+          data += 2;
+        }
+      }
+    }
+    roaring_bitmap_t* set = roaring_bitmap_portable_deserialize_safe(out, size);
+    return set != nullptr ? set : roaring_bitmap_of_ptr(count, ids);
   }
   // Sorts the batch by its bytes, lowest first (a radix sort: a batch of
   // IDs looked up across a mesh is far from sorted, and comparing sorts
