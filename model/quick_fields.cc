@@ -52,19 +52,19 @@ static_assert(static_cast<unsigned>(Form::kBlank) == 0 &&
 
 #define TORVEX_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512cd,bmi2")))
 
-// The eight bytes of a mask, one to a 16-bit lane: field i's columns in
-// lane i, where sums and differences of a field's bits cannot carry into
-// the next field.
+// The eight bytes of a mask, one to a byte lane: field i's columns in
+// lane i. Sums and differences of a lane never carry into the next, so
+// the tests of a field's bits hold for the eight fields at once; the
+// upper eight lanes are not looked at.
 TORVEX_AVX512_TARGET inline __m128i lanes(std::uint64_t bits) {
-  return _mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(bits)));
+  return _mm_cvtsi64_si128(static_cast<long long>(bits));
 }
 TORVEX_AVX512_TARGET inline __m128i is_zero(__m128i x) {
-  return _mm_cmpeq_epi16(x, _mm_setzero_si128());
+  return _mm_cmpeq_epi8(x, _mm_setzero_si128());
 }
 // Bit i set where lane i is all ones.
 TORVEX_AVX512_TARGET inline unsigned lane_bits(__m128i x) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_packs_epi16(x, _mm_setzero_si128())));
+  return static_cast<unsigned>(_mm_movemask_epi8(x)) & 0xFF;
 }
 
 struct Forms {
@@ -74,40 +74,41 @@ struct Forms {
 // The tests of quick_field(), each made for the eight fields at once.
 TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
                                            std::uint64_t minus_bits) {
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i ones = _mm_cmpeq_epi16(one, one);
-  const __m128i filled = _mm_andnot_si128(lanes(masks.blank_bits), _mm_set1_epi16(0xFF));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i ones = _mm_cmpeq_epi8(one, one);
+  const __m128i filled = _mm_xor_si128(lanes(masks.blank_bits), ones);
   const __m128i digits = lanes(masks.digit_bits);
   const __m128i points = lanes(masks.point_bits);
   const __m128i signs = lanes(masks.sign_bits);
   const __m128i letters = lanes(masks.exponent_bits);
-  const __m128i first = _mm_and_si128(filled, _mm_sub_epi16(_mm_setzero_si128(), filled));
+  const __m128i first = _mm_and_si128(filled, _mm_sub_epi8(_mm_setzero_si128(), filled));
   // Filled columns in one run: no blanks inside.
-  const __m128i one_run = is_zero(_mm_and_si128(_mm_add_epi16(filled, first), filled));
+  const __m128i one_run = is_zero(_mm_and_si128(_mm_add_epi8(filled, first), filled));
   const __m128i inner_signs = _mm_andnot_si128(first, signs);
   const __m128i no_digits = is_zero(digits);
   const __m128i no_points = is_zero(points);
-  const __m128i one_point = is_zero(_mm_and_si128(points, _mm_sub_epi16(points, one)));
+  const __m128i one_point = is_zero(_mm_and_si128(points, _mm_sub_epi8(points, one)));
   const __m128i number = _mm_or_si128(_mm_or_si128(digits, points), signs);
   // Digits, at most one point, and a sign only in front.
   const __m128i plain = _mm_andnot_si128(
       no_digits,
-      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(number, filled), is_zero(inner_signs)),
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(number, filled), is_zero(inner_signs)),
                     one_point));
   // A real with an exponent: E or D and an optional sign, or a sign alone
   // after a point; the marker is the letter, or that sign.
   const __m128i no_letters = is_zero(letters);
   const __m128i marker = _mm_or_si128(_mm_andnot_si128(no_letters, letters),
                                       _mm_and_si128(no_letters, inner_signs));
-  const __m128i below = _mm_sub_epi16(marker, one);
+  const __m128i below = _mm_sub_epi8(marker, one);
   const __m128i mantissa = _mm_and_si128(filled, below);
   const __m128i exponent = _mm_andnot_si128(
       inner_signs, _mm_andnot_si128(marker, _mm_andnot_si128(below, filled)));
   __m128i real = _mm_andnot_si128(is_zero(marker), is_zero(_mm_and_si128(marker, below)));
-  real = _mm_and_si128(real, _mm_cmpeq_epi16(_mm_or_si128(number, letters), filled));
-  // With a letter, a sign only right after it.
+  real = _mm_and_si128(real, _mm_cmpeq_epi8(_mm_or_si128(number, letters), filled));
+  // With a letter, a sign only right after it (the marker doubled: moved
+  // up one column, the last column's bit dropped).
   const __m128i signs_elsewhere = _mm_xor_si128(
-      is_zero(_mm_andnot_si128(_mm_slli_epi16(marker, 1), inner_signs)), ones);
+      is_zero(_mm_andnot_si128(_mm_add_epi8(marker, marker), inner_signs)), ones);
   real = _mm_andnot_si128(_mm_andnot_si128(no_letters, signs_elsewhere), real);
   real = _mm_andnot_si128(is_zero(_mm_and_si128(mantissa, digits)), real);
   real = _mm_and_si128(real, is_zero(_mm_andnot_si128(mantissa, points)));
