@@ -148,7 +148,8 @@ inline constexpr std::uint64_t kBlocksPerSample = 32;
 /// Records the INCLUDE statements whose file could not be read, at the
 /// statement, before the lines that follow it.
 template <class DeckType>
-void record_include_failures(DeckType& deck, ReportQueue& record) {
+[[gnu::always_inline]] inline void record_include_failures(DeckType& deck,
+                                                           ReportQueue& record) {
   if constexpr (requires(FailedInclude * failed) { deck.take_failure(failed); }) {
     FailedInclude failed;
     while (deck.take_failure(&failed)) {

@@ -340,6 +340,11 @@ void ReferenceCheck::keep_for_repeats(std::string_view line) {
 }
 
 bool ReferenceCheck::start_entry() {
+  // Lines are read here only where their first letters may start one of
+  // these names, in either case.
+  static_assert(std::ranges::none_of(
+      kEntryNames, [](std::string_view name) { return starts_other_entry(name); }));
+  static_assert(!starts_other_entry("ENDDATA") && !starts_other_entry("enddata"));
   // The solver reads entry names in any case.
   std::array<char, 16> buffer;
   std::string_view name = line_.name;

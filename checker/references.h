@@ -144,9 +144,14 @@ class ReferenceCheck {
   }
   template <class PlaceOf>
   void read_bulk(std::string_view line, PlaceOf& at) {
-    if (!entry_open_ && !line.empty() && starts_other_entry(line.front())) {
-      repeated_size_ = 0;
-      return;
+    if (!entry_open_ && !line.empty()) {
+      // A comment, or a continuation of an entry not read here.
+      const char first = line.front();
+      if (first == '$' || first == '+' || first == '*') return;
+      if (starts_other_entry(line)) {
+        repeated_size_ = 0;
+        return;
+      }
     }
     if (repeats_definition(line)) {
       entry_open_ = false;
@@ -166,13 +171,39 @@ class ReferenceCheck {
     keep_for_repeats(line);
   }
 
-  // Whether a line that starts with c starts an entry of a kind not read
-  // here: a letter that no name read here (nor ENDDATA) starts with.
-  static bool starts_other_entry(char c) {
-    c = static_cast<char>(c | 0x20);
-    if (c < 'a' || c > 'z') return false;
-    return c != 'd' && c != 'e' && c != 'f' && c != 'l' && c != 'm' && c != 'p' &&
-           c != 'r' && c != 's' && c != 't';
+  // Whether a line starts an entry of a kind not read here (nor ENDDATA):
+  // by its first letter, then its second (an RBE2, a PSHELL); a line
+  // whose first two bytes are not letters is read.
+  static constexpr bool starts_other_entry(std::string_view line) {
+    auto letter = [](char c) { return static_cast<char>(c | 0x20); };
+    const char a = letter(line[0]);
+    if (a < 'a' || a > 'z') return false;
+    if (a != 'd' && a != 'e' && a != 'f' && a != 'l' && a != 'm' && a != 'p' &&
+        a != 'r' && a != 's' && a != 't') {
+      return true;
+    }
+    if (line.size() < 2) return false;
+    const char b = letter(line[1]);
+    if (b < 'a' || b > 'z') return false;
+    switch (a) {
+      case 'd':
+        return b != 'a' && b != 'l';
+      case 'e':
+        return b != 'i' && b != 'n';
+      case 'f':
+        return b != 'o' && b != 'r';
+      case 'l':
+        return b != 's';
+      case 'm':
+        return b != 'o';
+      case 'p':
+      case 'r':
+        return b != 'l';
+      case 's':
+        return b != 'p';
+      default:
+        return b != 'a' && b != 'l' && b != 's';
+    }
   }
 
   // Whether line starts as the last entry that defined an ID and did no
