@@ -85,6 +85,29 @@ std::string upper_word(std::string_view text) {
   return word;
 }
 
+// Whether text, without the blanks around it, is word (in capitals) in
+// any case; no string is made: it is asked of every field of a rigid
+// element.
+bool is_word(std::string_view text, std::string_view word) {
+  text = model::trimmed(text);
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Whether a name of size bytes whose key is key starts with prefix: its
+// key's leading bytes compared, where it has a key.
+constexpr bool key_starts_with(std::uint64_t key, std::string_view name,
+                               std::string_view prefix) {
+  if (name.size() > 8) return name.starts_with(prefix);
+  return name.size() >= prefix.size() &&
+         key >> (8 * (name.size() - prefix.size())) == key_of(prefix);
+}
+
 // A count of steps written as a number (NDF, NF): at least 1, and held to
 // what a size can take (the frequencies evaluated are bounded anyway).
 std::size_t step_count(double value) {
@@ -191,7 +214,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     eigen.v2 = real_at(fields, eigen.eigr ? 4 : 3);
     eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
     eigen.at = at;
-  } else if (name.starts_with("FREQ")) {
+  } else if (key_starts_with(key, name, "FREQ")) {
     Freq freq{std::string(name), freq_form(name), {}, {}, at};
     freq.range = freq_range(freq.form, fields);
     if (freq.form == FreqForm::kFreq1 || freq.form == FreqForm::kFreq2 ||
@@ -201,7 +224,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     freqs_[id].push_back(std::move(freq));
   } else if (key == key_of("TABDMP1")) {
     damping_[id] = {damping_table_of(fields), at};
-  } else if (name.starts_with("TABLED")) {
+  } else if (key_starts_with(key, name, "TABLED")) {
     tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
   } else if (key == key_of("RLOAD1") || key == key_of("RLOAD2") ||
              key == key_of("TLOAD1") || key == key_of("TLOAD2")) {
@@ -237,7 +260,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         (real_at(fields, 2).value_or(0) != 0 || real_at(fields, 3).value_or(0) != 0)) {
       bulk_damping_ = true;
     }
-  } else if (name.starts_with("CDAMP") || key == key_of("CVISC")) {
+  } else if (key_starts_with(key, name, "CDAMP") || key == key_of("CVISC")) {
     bulk_damping_ = true;  // a damper
   } else if (key == key_of("PELAS")) {
     if (real_at(fields, 3).value_or(0) != 0 || real_at(fields, 7).value_or(0) != 0)
@@ -253,7 +276,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         if (real_at(fields, v).value_or(0) != 0) bulk_damping_ = true;
       }
     }
-  } else if (name.starts_with("MAT")) {
+  } else if (key_starts_with(key, name, "MAT")) {
     const std::size_t ge = key == key_of("MAT1")   ? 8
                            : key == key_of("MAT2") ? 13
                            : key == key_of("MAT8") ? 17
@@ -317,7 +340,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     const unsigned components = components_of(field_at(fields, 2));
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (std::size_t n = 3; n <= fields.size(); ++n) {
-      if (upper_word(field_at(fields, n)) == "THRU" && !ranges.empty()) {
+      if (is_word(field_at(fields, n), "THRU") && !ranges.empty()) {
         std::optional<std::int64_t> last = integer_at(fields, n + 1);
         if (!last) break;
         ranges.back().second = *last;
@@ -344,7 +367,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     // After the word UM: pairs of a grid point and its dependent components,
     // up to the word ALPHA (or any other word).
     std::size_t n = 4;
-    while (n <= fields.size() && upper_word(field_at(fields, n)) != "UM") ++n;
+    while (n <= fields.size() && !is_word(field_at(fields, n), "UM")) ++n;
     for (++n; n <= fields.size(); n += 2) {
       std::string_view text = model::trimmed(field_at(fields, n));
       if (text.empty()) continue;
