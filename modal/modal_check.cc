@@ -32,6 +32,10 @@ constexpr std::uint64_t key_of(std::string_view name) {
   return key;
 }
 
+// The key of a name the code compares with, made as the program is
+// built (not computed again at each comparison).
+consteval std::uint64_t known(std::string_view name) { return key_of(name); }
+
 std::string_view field_at(std::span<const std::string> fields, std::size_t number) {
   return number >= 1 && number <= fields.size() ? std::string_view(fields[number - 1])
                                                 : std::string_view();
@@ -99,13 +103,20 @@ bool is_word(std::string_view text, std::string_view word) {
   return true;
 }
 
-// Whether a name of size bytes whose key is key starts with prefix: its
-// key's leading bytes compared, where it has a key.
-constexpr bool key_starts_with(std::uint64_t key, std::string_view name,
-                               std::string_view prefix) {
-  if (name.size() > 8) return name.starts_with(prefix);
-  return name.size() >= prefix.size() &&
-         key >> (8 * (name.size() - prefix.size())) == key_of(prefix);
+// A start of names, and its key, made as the program is built.
+struct Prefix {
+  // Not explicit: a literal stands for its prefix.
+  consteval Prefix(const char* text_in) : text(text_in), key(key_of(text_in)) {}
+  std::string_view text;
+  std::uint64_t key;
+};
+
+// Whether a name whose key is key starts with prefix: its key's leading
+// bytes compared, where it has a key.
+bool key_starts_with(std::uint64_t key, std::string_view name, Prefix prefix) {
+  if (name.size() > 8) return name.starts_with(prefix.text);
+  return name.size() >= prefix.text.size() &&
+         key >> (8 * (name.size() - prefix.text.size())) == prefix.key;
 }
 
 // A count of steps written as a number (NDF, NF): at least 1, and held to
@@ -200,16 +211,15 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
   const std::uint64_t key = key_of(name);
   // The second reading looks again only at what holds grid points, for
   // the lines of the few that findings name.
-  const bool holds = key == key_of("RBE2") || key == key_of("RBE3") ||
-                     key == key_of("RBAR") || key == key_of("RROD") ||
-                     key == key_of("MPC") || key == key_of("SPC") ||
-                     key == key_of("SPC1");
+  const bool holds = key == known("RBE2") || key == known("RBE3") ||
+                     key == known("RBAR") || key == known("RROD") ||
+                     key == known("MPC") || key == known("SPC") || key == known("SPC1");
   if (second_reading_ && !holds) return;
   const bool first = !second_reading_;
   const std::int64_t id = integer_at(fields, 1).value_or(0);
-  if (key == key_of("EIGRL") || key == key_of("EIGR")) {
+  if (key == known("EIGRL") || key == known("EIGR")) {
     Eigen& eigen = eigen_[id];
-    eigen.eigr = key == key_of("EIGR");
+    eigen.eigr = key == known("EIGR");
     eigen.v1 = real_at(fields, eigen.eigr ? 3 : 2);
     eigen.v2 = real_at(fields, eigen.eigr ? 4 : 3);
     eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
@@ -222,19 +232,19 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       freq.fields.assign(fields.begin(), fields.end());
     }
     freqs_[id].push_back(std::move(freq));
-  } else if (key == key_of("TABDMP1")) {
+  } else if (key == known("TABDMP1")) {
     damping_[id] = {damping_table_of(fields), at};
   } else if (key_starts_with(key, name, "TABLED")) {
     tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
-  } else if (key == key_of("RLOAD1") || key == key_of("RLOAD2") ||
-             key == key_of("TLOAD1") || key == key_of("TLOAD2")) {
+  } else if (key == known("RLOAD1") || key == known("RLOAD2") || key == known("TLOAD1") ||
+             key == known("TLOAD2")) {
     DynamicLoad load{std::string(name),
                      integer_at(fields, 2).value_or(0),
                      std::string(field_at(fields, 3)),
                      {fields.begin(), fields.end()},
                      at};
     dynamic_loads_[id].push_back(std::move(load));
-  } else if (key == key_of("DLOAD")) {
+  } else if (key == known("DLOAD")) {
     Dload& dload = dloads_[id];
     dload.at = at;
     for (std::size_t n = 4; n <= fields.size(); n += 2) {
@@ -242,7 +252,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         dload.loads.push_back(*load);
       }
     }
-  } else if (key == key_of("TSTEP")) {
+  } else if (key == known("TSTEP")) {
     Tstep& tstep = tsteps_[id];
     tstep.at = at;
     tstep.steps.clear();
@@ -251,7 +261,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (!dt) continue;
       tstep.steps.emplace_back(integer_at(fields, n).value_or(1), *dt);
     }
-  } else if (key == key_of("PARAM")) {
+  } else if (key == known("PARAM")) {
     const std::string parameter = upper_word(field_at(fields, 1));
     if (parameter == "KDAMP") bulk_damping_ = true;
     if (parameter == "G" && real_at(fields, 2).value_or(0) != 0) bulk_damping_ = true;
@@ -260,14 +270,14 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         (real_at(fields, 2).value_or(0) != 0 || real_at(fields, 3).value_or(0) != 0)) {
       bulk_damping_ = true;
     }
-  } else if (key_starts_with(key, name, "CDAMP") || key == key_of("CVISC")) {
+  } else if (key_starts_with(key, name, "CDAMP") || key == known("CVISC")) {
     bulk_damping_ = true;  // a damper
-  } else if (key == key_of("PELAS")) {
+  } else if (key == known("PELAS")) {
     if (real_at(fields, 3).value_or(0) != 0 || real_at(fields, 7).value_or(0) != 0)
       bulk_damping_ = true;
-  } else if (key == key_of("PCOMP") || key == key_of("PCOMPG")) {
+  } else if (key == known("PCOMP") || key == known("PCOMPG")) {
     if (real_at(fields, 7).value_or(0) != 0) bulk_damping_ = true;
-  } else if (key == key_of("PBUSH")) {
+  } else if (key == known("PBUSH")) {
     // Rows of a flag and six values, one a line: B (viscous) or GE.
     for (std::size_t n = 2; n <= fields.size(); n += 8) {
       const std::string flag = upper_word(field_at(fields, n));
@@ -277,14 +287,14 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       }
     }
   } else if (key_starts_with(key, name, "MAT")) {
-    const std::size_t ge = key == key_of("MAT1")   ? 8
-                           : key == key_of("MAT2") ? 13
-                           : key == key_of("MAT8") ? 17
-                                                   : 30;
+    const std::size_t ge = key == known("MAT1")   ? 8
+                           : key == known("MAT2") ? 13
+                           : key == known("MAT8") ? 17
+                                                  : 30;
     if (real_at(fields, ge).value_or(0) != 0) bulk_damping_ = true;
-  } else if (key == key_of("CONM2")) {
+  } else if (key == known("CONM2")) {
     conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
-  } else if (key == key_of("RBE2")) {
+  } else if (key == known("RBE2")) {
     const std::int64_t independent = integer_at(fields, 2).value_or(0);
     const Components components = components_of(field_at(fields, 3));
     if (first) {
@@ -304,7 +314,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(node, node))
         dependents_.push_back({name, id, node, components, at});
     }
-  } else if (key == key_of("FORCE") || key == key_of("MOMENT")) {
+  } else if (key == known("FORCE") || key == known("MOMENT")) {
     // A direction N1, N2, N3 other than 0 drives that component (4 to 6
     // for a moment), in the basic system when CID is 0 or blank.
     std::optional<std::int64_t> node = integer_at(fields, 2);
@@ -314,10 +324,10 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     const bool scaled = real_at(fields, 4).value_or(0) != 0;
     for (std::size_t i = 0; i < 3; ++i) {
       if (scaled && real_at(fields, 5 + i).value_or(0) != 0)
-        drive.components |= 1u << (i + (key == key_of("MOMENT") ? 3 : 0));
+        drive.components |= 1u << (i + (key == known("MOMENT") ? 3 : 0));
     }
     drives_[id].push_back(std::move(drive));
-  } else if (key == key_of("DAREA")) {
+  } else if (key == known("DAREA")) {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) continue;
@@ -326,7 +336,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
         drive.components = components_of(field_at(fields, n + 1));
       drives_[id].push_back(std::move(drive));
     }
-  } else if (key == key_of("SPC")) {
+  } else if (key == known("SPC")) {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) continue;
@@ -335,7 +345,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         constraints_[id].push_back(constraint(false, *node, *node, components, at));
     }
-  } else if (key == key_of("SPC1")) {
+  } else if (key == known("SPC1")) {
     // Grid points one by one, or FIRST THRU LAST: each kept as a range.
     const unsigned components = components_of(field_at(fields, 2));
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
@@ -358,12 +368,12 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(from, to))
         constraints_[id].push_back(constraint(true, from, to, components, at));
     }
-  } else if (key == key_of("SPCADD")) {
+  } else if (key == known("SPCADD")) {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         spcadds_[id].push_back(*set);
     }
-  } else if (key == key_of("RBE3")) {
+  } else if (key == known("RBE3")) {
     // After the word UM: pairs of a grid point and its dependent components,
     // up to the word ALPHA (or any other word).
     std::size_t n = 4;
@@ -378,15 +388,15 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         dependents_.push_back({name, id, *node, components, at});
     }
-  } else if (key == key_of("MPCADD")) {
+  } else if (key == known("MPCADD")) {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         mpcadds_[id].push_back(*set);
     }
-  } else if (key == key_of("RBAR") || key == key_of("RROD")) {
+  } else if (key == known("RBAR") || key == known("RROD")) {
     // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
     // RROD fields 4 and 5).
-    const std::size_t cma = key == key_of("RBAR") ? 6 : 4;
+    const std::size_t cma = key == known("RBAR") ? 6 : 4;
     for (std::size_t end = 0; end < 2; ++end) {
       std::optional<std::int64_t> node = integer_at(fields, 2 + end);
       const unsigned components = components_of(field_at(fields, cma + end));
@@ -395,7 +405,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (keep_record(*node, *node))
         dependents_.push_back({name, id, *node, components, at});
     }
-  } else if (key == key_of("MPC")) {
+  } else if (key == known("MPC")) {
     // The first point of an MPC is the dependent one.
     std::optional<std::int64_t> node = integer_at(fields, 2);
     if (!node) return;
