@@ -23,12 +23,6 @@ std::size_t digits(std::string_view text, std::size_t* at) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view field) {
-  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
-  while (!field.empty() && is_blank(field.back())) field.remove_suffix(1);
-  return field;
-}
-
 FieldValue scan_field(std::string_view field) {
   const char* p = field.data();
   const char* end = p + field.size();

@@ -29,8 +29,15 @@ struct FieldValue {
 /// Reads a field in one pass (integers, the most common, at once).
 FieldValue scan_field(std::string_view field);
 
-/// The field's text without the blanks around it.
-std::string_view trimmed(std::string_view field);
+/// The field's text without the blanks around it. Inlined where it is
+/// called: it runs for every field an observer is handed.
+inline std::string_view trimmed(std::string_view field) {
+  while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+    field.remove_prefix(1);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+    field.remove_suffix(1);
+  return field;
+}
 
 /// The form of a trimmed field.
 Form form_of(std::string_view value);
