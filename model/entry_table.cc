@@ -356,6 +356,9 @@ void EntryTable::plan_lines(EntrySpec* entry) {
         plan.define |= bit;
       } else if (takes_integer(kind)) {
         plan.integer |= bit;
+      } else if (kind == FieldKind::kComponents || kind == FieldKind::kComponentsOrZero) {
+        plan.components |= bit;
+        if (kind == FieldKind::kComponentsOrZero) plan.zero_allowed |= bit;
       }
     }
   }

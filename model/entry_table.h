@@ -69,12 +69,14 @@ struct FieldSpec {
 /// it defines or looks up. A line whose every field is in the set of its
 /// form is read without the checks of each field.
 struct LinePlan {
-  std::uint8_t laid_out = 0;  // fields with a layout: the others are not read
-  std::uint8_t blank = 0;     // blank, and taking no other field's value
-  std::uint8_t real = 0;      // a real where one goes
-  std::uint8_t integer = 0;   // an integer where one goes, nothing to look up
-  std::uint8_t look_up = 0;   // an integer: an ID looked up
-  std::uint8_t define = 0;    // an integer: an ID defined
+  std::uint8_t laid_out = 0;      // fields with a layout: the others are not read
+  std::uint8_t blank = 0;         // blank, and taking no other field's value
+  std::uint8_t real = 0;          // a real where one goes
+  std::uint8_t integer = 0;       // an integer where one goes, nothing to look up
+  std::uint8_t look_up = 0;       // an integer: an ID looked up
+  std::uint8_t define = 0;        // an integer: an ID defined
+  std::uint8_t components = 0;    // an integer: component numbers (checked)
+  std::uint8_t zero_allowed = 0;  // of those, where 0 alone is one too
   std::array<const FieldSpec*, 8> fields{};
 };
 

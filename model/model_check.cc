@@ -831,9 +831,23 @@ void ModelCheck::take_fields(const BulkLine& line) {
   const unsigned reals = forms.reals;
   const unsigned blanks = forms.quick & ~(integers | reals);
   const unsigned laid_out = wanted & plan.laid_out;
-  const unsigned passed = (blanks & plan.blank) | (reals & plan.real) |
-                          (integers & (plan.integer | plan.look_up | plan.define));
+  const unsigned passed =
+      (blanks & plan.blank) | (reals & plan.real) |
+      (integers & (plan.integer | plan.look_up | plan.define | plan.components));
   if ((passed & laid_out) != laid_out) return false;
+  // Component numbers are checked first: a field that holds none is
+  // reported by the field-by-field reading, which reads the line then.
+  const unsigned components = laid_out & integers & plan.components;
+  if (components != 0) {
+    for (unsigned bits = components; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<unsigned>(std::countr_zero(bits));
+      const QuickField& field = shape.fields[i];
+      if (!is_components({columns_at_ + field.start, field.size},
+                         plan.zero_allowed >> i & 1))
+        return false;
+    }
+    entry_.define_open = false;
+  }
   if (before == 0 && line.count > 0) {
     const QuickField& id = shape.fields[0];
     entry_.id_size = static_cast<std::uint8_t>(std::min<std::size_t>(id.size, 16));

@@ -359,15 +359,25 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
   for (std::size_t n = 0; n < lines; ++n) {
     std::string line;
     clean = random() % 3 == 0;
-    std::string name = pick({"GRID", "CQUAD4", "CTRIA3", "CROD", "PSHELL", "MAT1", "SPC1",
-                             "CELAS2", "RBE2", "CBAR", "FORCE", "grid", "cquad4", "XYZ",
-                             // Next to the small letters, and past ASCII.
-                             "`rid", "gri{",
-                             "gr\xC3\xA9"
-                             "d"});
+    std::string name =
+        pick({"GRID", "CQUAD4", "CTRIA3", "CROD", "PSHELL", "MAT1", "SPC1", "CELAS2",
+              "RBE2", "RBAR", "CBAR", "FORCE", "grid", "cquad4", "XYZ",
+              // Next to the small letters, and past ASCII.
+              "`rid", "gri{",
+              "gr\xC3\xA9"
+              "d"});
     std::vector<std::string> fields{name};
     for (int i = 0; i < 8; ++i) fields.push_back(i % 3 == 2 ? real() : id());
     if (name == "SPC1" && random() % 2) fields[4] = "THRU";
+    // A rigid bar: component numbers, well formed or not, in fields that
+    // the reading of a whole line checks.
+    if (name == "RBAR") {
+      auto components = [&] {
+        return pick({"123", "123456", "", "4", "7", "112", "0", "-1"});
+      };
+      fields = {name,         id(),         id(),         id(),  components(),
+                components(), components(), components(), real()};
+    }
     switch (random() % 9) {
       case 0: {  // free field
         line = name;
