@@ -43,9 +43,7 @@ std::string_view field_at(std::span<const std::string> fields, std::size_t numbe
 
 std::optional<std::int64_t> integer_at(std::span<const std::string> fields,
                                        std::size_t number) {
-  std::string_view text = field_at(fields, number);
-  if (model::form_of(text) != model::Form::kInteger) return std::nullopt;
-  return model::integer_value(text);
+  return model::integer_of(field_at(fields, number));
 }
 
 std::optional<double> real_at(std::span<const std::string> fields, std::size_t number) {

@@ -90,6 +90,42 @@ TEST(IdSets, HoldWhatAPlainSetHolds) {
   }
 }
 
+// integer_of() in one pass gives what form_of() and integer_value() give,
+// on the forms of integers and near misses, and on random bytes.
+TEST(FieldForms, IntegerOfReadsWhatTheFormAndValueRead) {
+  std::vector<std::string> values = {"",
+                                     "0",
+                                     "7",
+                                     "-7",
+                                     "+12",
+                                     "-",
+                                     "+",
+                                     "1-",
+                                     "1.",
+                                     "E3",
+                                     "1 2",
+                                     "+-1",
+                                     "00000001",
+                                     "99999999999999999",
+                                     "-99999999999999999",
+                                     "999999999999999999",
+                                     "9999999999999999999",
+                                     "-9223372036854775809",
+                                     "12a"};
+  std::mt19937 random(3);
+  for (int n = 0; n < 20000; ++n) {
+    std::string value(random() % 21, ' ');
+    for (char& c : value) c = "0123456789+-. a"[random() % (random() % 4 ? 10 : 15)];
+    values.push_back(value);
+  }
+  for (const std::string& value : values) {
+    const std::optional<std::int64_t> expected = form_of(value) == Form::kInteger
+                                                     ? std::optional(integer_value(value))
+                                                     : std::nullopt;
+    EXPECT_EQ(integer_of(value), expected) << "\"" << value << "\"";
+  }
+}
+
 TEST(FieldForms, TheSolversFormsOfNumbers) {
   const struct {
     const char* text;
