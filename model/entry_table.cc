@@ -348,8 +348,19 @@ void EntryTable::plan_lines(EntrySpec* entry) {
       const FieldKind kind = field->kind;
       if (field->default_from == 0) plan.blank |= bit;
       if (takes_real(kind)) plan.real |= bit;
-      // A range's start and a scalar point wait for the field after them.
-      if (field->thru_allowed || field->scalar_point) continue;
+      // A range's start waits for the field after it; so does a scalar
+      // point, which the plan takes only with its component field.
+      if (field->thru_allowed) continue;
+      if (field->scalar_point) {
+        const FieldSpec* next = i < 7 ? entry->field(8 * line + 2 + i) : nullptr;
+        if (kind == FieldKind::kLookUp && next != nullptr &&
+            (next->kind == FieldKind::kComponents ||
+             next->kind == FieldKind::kComponentsOrZero) &&
+            !next->thru_allowed && !next->scalar_point && next->default_from == 0) {
+          plan.scalar |= bit;
+        }
+        continue;
+      }
       if (kind == FieldKind::kLookUp) {
         plan.look_up |= bit;
       } else if (kind == FieldKind::kDefine) {

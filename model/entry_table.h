@@ -77,6 +77,9 @@ struct LinePlan {
   std::uint8_t define = 0;        // an integer: an ID defined
   std::uint8_t components = 0;    // an integer: component numbers (checked)
   std::uint8_t zero_allowed = 0;  // of those, where 0 alone is one too
+  // An integer: a grid point looked up, or a scalar point made where its
+  // component field, next in the line, is 0 or blank.
+  std::uint8_t scalar = 0;
   std::array<const FieldSpec*, 8> fields{};
 };
 

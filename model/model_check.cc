@@ -831,10 +831,13 @@ void ModelCheck::take_fields(const BulkLine& line) {
   const unsigned reals = forms.reals;
   const unsigned blanks = forms.quick & ~(integers | reals);
   const unsigned laid_out = wanted & plan.laid_out;
-  const unsigned passed =
-      (blanks & plan.blank) | (reals & plan.real) |
-      (integers & (plan.integer | plan.look_up | plan.define | plan.components));
+  const unsigned passed = (blanks & plan.blank) | (reals & plan.real) |
+                          (integers & (plan.integer | plan.look_up | plan.define |
+                                       plan.components | plan.scalar));
   if ((passed & laid_out) != laid_out) return false;
+  // A scalar point's component field must be in the line.
+  const unsigned scalars = laid_out & integers & plan.scalar;
+  if ((scalars << 1 & ~((1u << line.count) - 1)) != 0) return false;
   // Component numbers are checked first: a field that holds none is
   // reported by the field-by-field reading, which reads the line then.
   const unsigned components = laid_out & integers & plan.components;
@@ -846,8 +849,8 @@ void ModelCheck::take_fields(const BulkLine& line) {
                          plan.zero_allowed >> i & 1))
         return false;
     }
-    entry_.define_open = false;
   }
+  if ((components | scalars) != 0) entry_.define_open = false;
   if (before == 0 && line.count > 0) {
     const QuickField& id = shape.fields[0];
     entry_.id_size = static_cast<std::uint8_t>(std::min<std::size_t>(id.size, 16));
@@ -865,6 +868,17 @@ void ModelCheck::take_fields(const BulkLine& line) {
       look_up(*plan.fields[i], id, number);
     } else if (plan.define >> i & 1) {
       define(*plan.fields[i], id, number);
+    } else if (plan.scalar >> i & 1) {
+      // Its component field passed above: blank, 0, or component numbers.
+      if (id <= 0 || id > kLargestId) continue;
+      if ((integers >> (i + 1) & 1) == 0 || shape.fields[i + 1].integer == 0) {
+        // A scalar element on component 0 or blank makes its scalar point.
+        const GroupSpec& group = table_.group(plan.fields[i]->space_or_group);
+        implicit_[static_cast<std::size_t>(group.space)].add(
+            static_cast<std::uint32_t>(id));
+      } else {
+        look_up(*plan.fields[i], id, number);
+      }
     }
   }
   entry_.next_field += 8;
