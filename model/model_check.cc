@@ -470,9 +470,14 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     std::memset(short_line.data() + size, ' ', 16 - size);
     columns = short_line.data();
   }
-  // Commas, tabs and comments are read by read_bulk_line().
+  // Commas, tabs and comments are read by read_bulk_line(). Fields read
+  // with the columns are let go below for a large-field line.
   LineColumns bits;
-  if (!read_line_columns(columns, size, &bits)) return false;
+  if (with_fields ? !read_line_and_fields(columns, size, &bits, masks,
+                                          shape->fields.data(), &shape->forms)
+                  : !read_line_columns(columns, size, &bits)) {
+    return false;
+  }
   shape->plain = true;
   shape->size = static_cast<std::uint8_t>(size);
   if (bits.blank == ~std::uint64_t{0} && bits.blank_high == 0xFFFF) {
@@ -509,23 +514,12 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   shape->large = large;
   // Columns 73 to 80: the continuation marker.
   shape->marked = (~bits.blank_high & 0xFF00) != 0;
-  if (!large) {
-    // Columns 9 to 72, a bit each.
-    auto data_bits = [](std::uint64_t low, std::uint16_t high) {
-      return low >> 8 | std::uint64_t{high & 0xFFu} << 56;
-    };
-    masks->blank_bits = data_bits(bits.blank, bits.blank_high);
-    masks->digit_bits = data_bits(bits.digit, bits.digit_high);
-    masks->point_bits = data_bits(bits.point, bits.point_high);
-    masks->sign_bits = data_bits(bits.sign, bits.sign_high);
-    masks->exponent_bits = data_bits(bits.exponent, bits.exponent_high);
-  }
-  shape->forms = {};
   shape->with_fields = with_fields && !large;
-  if (shape->with_fields) {
-    const std::size_t end = std::min<std::size_t>(size, 72);
-    const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
-    quick_fields(*masks, columns, size, count, shape->fields.data(), &shape->forms);
+  if (with_fields) {
+    if (large) shape->forms = {};
+  } else {
+    shape->forms = {};
+    if (!large) *masks = data_masks(bits);
   }
   return true;
 }

@@ -5,17 +5,7 @@
 
 #include "model/line_columns.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-// GCC 12 warns of the undefined vectors its own AVX-512 functions start
-// from (a lane they set anyway).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-// GCC for Windows aligns the stack to 16 bytes only, and may spill a
-// 64-byte register there with an aligned store: no AVX-512 there.
-#define TORVEX_FIELDS_AVX512 1
-#endif
+#include "model/line_avx512.h"
 
 namespace torvex::model {
 
@@ -39,7 +29,7 @@ void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int 
   }
 }
 
-#if TORVEX_FIELDS_AVX512
+#if TORVEX_LINE_AVX512
 
 namespace {
 
@@ -50,7 +40,7 @@ static_assert(static_cast<unsigned>(Form::kBlank) == 0 &&
               static_cast<unsigned>(Form::kInteger) == 1 &&
               static_cast<unsigned>(Form::kReal) == 2);
 
-#define TORVEX_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512cd,bmi2")))
+#define TORVEX_AVX512_TARGET TORVEX_LINE_AVX512_TARGET
 
 // The eight bytes of a mask, one to a byte lane: field i's columns in
 // lane i. Sums and differences of a lane never carry into the next, so
@@ -126,16 +116,12 @@ TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
 }
 
 // The fields written as eight 64-bit lanes: each lane's integer, form,
-// first column and size, made from the field's eight bytes.
-TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
-                                              const char* columns, std::size_t size,
-                                              int count, QuickField* fields,
-                                              QuickForms* read) {
-  // Columns 9 to 72, blanks after the line's end.
-  const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
-  const __m512i text = _mm512_mask_loadu_epi8(
-      _mm512_set1_epi8(' '), _bzhi_u64(~std::uint64_t{0}, data_size), columns + 8);
-  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-'));
+// first column and size, made from the field's eight bytes; text holds
+// columns 9 to 72, blanks after the line's end, and minus_bits the
+// columns of its minus signs.
+TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i text,
+                                              std::uint64_t minus_bits, int count,
+                                              QuickField* fields, QuickForms* read) {
   const Forms forms = forms_of(masks, minus_bits);
   // Each field's filled columns as bits, a lane each: from its first to
   // its last (one run where the field is read here).
@@ -185,11 +171,50 @@ TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
   read->reals = static_cast<std::uint8_t>(forms.real & wanted);
 }
 
+TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
+                                              const char* columns, std::size_t size,
+                                              int count, QuickField* fields,
+                                              QuickForms* read) {
+  // Columns 9 to 72, blanks after the line's end.
+  const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
+  const __m512i text = _mm512_mask_loadu_epi8(
+      _mm512_set1_epi8(' '), _bzhi_u64(~std::uint64_t{0}, data_size), columns + 8);
+  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-'));
+  write_fields(masks, text, minus_bits, count, fields, read);
+}
+
+// The line loaded and classified once, its columns 9 to 72 taken from the
+// two loads (a shift of the whole line by one 8-byte lane).
+TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t size,
+                                                 LineColumns* columns, ColumnMasks* masks,
+                                                 QuickField* fields, QuickForms* read) {
+  __m512i low;
+  __m128i high;
+  if (!avx512::load_line(text, size, &low, &high, columns)) return false;
+  *masks = data_masks(*columns);
+  const __m512i data = _mm512_alignr_epi64(_mm512_zextsi128_si512(high), low, 1);
+  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8('-'));
+  write_fields(*masks, data, minus_bits, data_field_count(size), fields, read);
+  return true;
+}
+
 #undef TORVEX_AVX512_TARGET
 
 }  // namespace
 
 #endif
+
+bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
+                          ColumnMasks* masks, QuickField* fields, QuickForms* forms) {
+#if TORVEX_LINE_AVX512
+  if (reads_lines_in_avx512())
+    return line_and_fields_avx512(text, size, columns, masks, fields, forms);
+#endif
+  if (!read_line_columns(text, size, columns)) return false;
+  *masks = data_masks(*columns);
+  quick_fields(*masks, text, size, data_field_count(size), fields, forms);
+  return true;
+}
 
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
                   int count, QuickField* fields, QuickForms* forms) {
@@ -197,7 +222,7 @@ void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t siz
     *forms = {};
     return;
   }
-#if TORVEX_FIELDS_AVX512
+#if TORVEX_LINE_AVX512
   if (reads_lines_in_avx512()) {
     quick_fields_avx512(masks, columns, size, count, fields, forms);
     return;

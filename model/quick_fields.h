@@ -5,6 +5,7 @@
 #ifndef TORVEX_MODEL_QUICK_FIELDS_H_
 #define TORVEX_MODEL_QUICK_FIELDS_H_
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "model/field_forms.h"
+#include "model/line_columns.h"
 
 namespace torvex::model {
 
@@ -112,6 +114,25 @@ struct ColumnMasks {
   return true;
 }
 
+/// Columns 9 to 72 of a line's columns.
+inline ColumnMasks data_masks(const LineColumns& columns) {
+  auto data_bits = [](std::uint64_t low, std::uint16_t high) {
+    return low >> 8 | std::uint64_t{high & 0xFFu} << 56;
+  };
+  return {data_bits(columns.blank, columns.blank_high),
+          data_bits(columns.digit, columns.digit_high),
+          data_bits(columns.point, columns.point_high),
+          data_bits(columns.sign, columns.sign_high),
+          data_bits(columns.exponent, columns.exponent_high)};
+}
+
+/// The data fields of a small-field line of size bytes (without its
+/// end): from column 9 to its end or column 72, eight columns each.
+inline int data_field_count(std::size_t size) {
+  const std::size_t end = std::min<std::size_t>(size, 72);
+  return end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
+}
+
 /// The fields quick_fields() read, a bit each (bit i for field i): all
 /// of them, and of those the integers and the reals; the others are
 /// blank. Written where it is kept (three bytes made in registers and
@@ -129,6 +150,14 @@ struct QuickForms {
 /// form; else one by one.
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
                   int count, QuickField* fields, QuickForms* forms);
+
+/// read_line_columns() into *columns, then its columns 9 to 72 into
+/// *masks and quick_fields() of its data fields (data_field_count()),
+/// for a line of size bytes (1 to 80, without its end; one shorter than
+/// 16 padded with blanks to 16). With AVX-512 the line is loaded once for
+/// both. False as read_line_columns() (then nothing else is complete).
+bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
+                          ColumnMasks* masks, QuickField* fields, QuickForms* forms);
 
 /// quick_fields() a field at a time, by quick_field(): for processors
 /// without AVX-512, and for the tests.

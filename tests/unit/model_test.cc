@@ -540,6 +540,12 @@ TEST(LineColumns, EveryWayReadsWhatEachColumnHolds) {
 // where the processor has it) and one by one: the same fields read, each
 // with the same form, columns and integer. Fields of every form the
 // solver reads and of others, left- and right-aligned, short lines too.
+// A continuation mark after a line's eighth field, of columns 73 to 80.
+std::string pick_mark(std::mt19937& random) {
+  const char* const kMarks[] = {"+", "+A1", "        ", "  +B    ", "+1234567", "-12"};
+  return kMarks[random() % std::size(kMarks)];
+}
+
 TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
   std::mt19937 random(5);
   const char* const kValues[] = {
@@ -559,6 +565,8 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
       line += value;
     }
     while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
+    // Now and then a continuation mark in columns 73 to 80.
+    if (fields == 8 && random() % 4 == 0) line += pick_mark(random);
     PlainShape shape;
     ColumnMasks masks;
     if (!ModelCheck::shape_plain_line(line, &shape, &masks, false) ||
@@ -575,6 +583,20 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
       QuickForms forms, expected;
       quick_fields(masks, columns.data(), line.size(), count, at_once, &forms);
       quick_fields_one_by_one(masks, columns.data(), count, one_by_one, &expected);
+      // The columns and the fields read with one load of the line.
+      LineColumns bits;
+      ColumnMasks both_masks;
+      QuickField both[8];
+      QuickForms both_forms;
+      ASSERT_TRUE(read_line_and_fields(columns.data(), line.size(), &bits, &both_masks,
+                                       both, &both_forms))
+          << "\"" << line << "\"";
+      ASSERT_EQ(both_masks.blank_bits, masks.blank_bits) << "\"" << line << "\"";
+      ASSERT_EQ(both_masks.digit_bits, masks.digit_bits) << "\"" << line << "\"";
+      ASSERT_EQ(both_masks.sign_bits, masks.sign_bits) << "\"" << line << "\"";
+      ASSERT_EQ(both_forms.quick, expected.quick) << "\"" << line << "\"";
+      ASSERT_EQ(both_forms.integers, expected.integers) << "\"" << line << "\"";
+      ASSERT_EQ(both_forms.reals, expected.reals) << "\"" << line << "\"";
       ASSERT_EQ(forms.quick, expected.quick) << "\"" << line << "\"";
       ASSERT_EQ(forms.integers, expected.integers) << "\"" << line << "\"";
       ASSERT_EQ(forms.reals, expected.reals) << "\"" << line << "\"";
@@ -586,6 +608,10 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
         EXPECT_EQ(at_once[i].size, one_by_one[i].size) << "\"" << line << "\" " << i;
         EXPECT_EQ(at_once[i].integer, one_by_one[i].integer)
             << "\"" << line << "\" " << i;
+        EXPECT_EQ(both[i].form, one_by_one[i].form) << "\"" << line << "\" " << i;
+        EXPECT_EQ(both[i].start, one_by_one[i].start) << "\"" << line << "\" " << i;
+        EXPECT_EQ(both[i].size, one_by_one[i].size) << "\"" << line << "\" " << i;
+        EXPECT_EQ(both[i].integer, one_by_one[i].integer) << "\"" << line << "\" " << i;
         ++checked;
       }
     }
