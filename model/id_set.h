@@ -263,10 +263,12 @@ class IdSet {
     roaring_bitmap_t* set = roaring_bitmap_portable_deserialize_safe(out, size);
     return set != nullptr ? set : roaring_bitmap_of_ptr(count, ids);
   }
-  // Sorts the batch by its bytes, lowest first (a radix sort: a batch of
+  // Sorts the batch by its digits, lowest first (a radix sort: a batch of
   // IDs looked up across a mesh is far from sorted, and comparing sorts
-  // took a fifth of the whole check). A byte that every ID of the batch
-  // shares is passed over.
+  // took a fifth of the whole check). The digits cover only the bits
+  // that vary in the batch, in as few passes of at most 11 bits as they
+  // take (two for the IDs of a mesh of a few million grid points, where
+  // bytes took three); the counts of 11 bits stay in the first-level cache.
   void sort_pending() const {
     const std::span<const std::uint32_t> batch(pending_.data(), count_);
     std::uint32_t all = ~std::uint32_t{0}, any = 0;
@@ -275,16 +277,25 @@ class IdSet {
       any |= id;
     }
     const std::uint32_t varying = all ^ any;
+    if (varying == 0) return;
+    constexpr unsigned kMostDigitBits = 11;
+    const auto low = static_cast<unsigned>(std::countr_zero(varying));
+    const auto span = static_cast<unsigned>(std::bit_width(varying)) - low;
+    const unsigned passes = (span + kMostDigitBits - 1) / kMostDigitBits;
+    const unsigned width = (span + passes - 1) / passes;
+    const std::uint32_t digit = (std::uint32_t{1} << width) - 1;
     // Both as large, so that swapping them keeps the batch's room.
     if (scratch_.size() < pending_.size()) scratch_.resize(pending_.size());
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-      if ((varying >> shift & 0xFF) == 0) continue;
+    std::array<std::uint32_t, std::size_t{1} << kMostDigitBits> starts;
+    const std::span<std::uint32_t> counts(starts.data(), std::size_t{digit} + 1);
+    for (unsigned pass = 0; pass < passes; ++pass) {
+      const unsigned shift = low + pass * width;
       const std::span<const std::uint32_t> from(pending_.data(), count_);
-      std::size_t starts[256] = {};
-      for (std::uint32_t id : from) ++starts[id >> shift & 0xFF];
-      std::size_t at = 0;
-      for (std::size_t& start : starts) at += std::exchange(start, at);
-      for (std::uint32_t id : from) scratch_[starts[id >> shift & 0xFF]++] = id;
+      std::fill(counts.begin(), counts.end(), 0);
+      for (std::uint32_t id : from) ++counts[id >> shift & digit];
+      std::uint32_t at = 0;
+      for (std::uint32_t& start : counts) at += std::exchange(start, at);
+      for (std::uint32_t id : from) scratch_[counts[id >> shift & digit]++] = id;
       pending_.swap(scratch_);
     }
   }
