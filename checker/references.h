@@ -174,7 +174,7 @@ class ReferenceCheck {
   // Whether a line starts an entry of a kind not read here (nor ENDDATA):
   // by its first letter, then its second (an RBE2, a PSHELL); a line
   // whose first two bytes are not letters is read.
-  static constexpr bool starts_other_entry(std::string_view line) {
+  [[gnu::always_inline]] static constexpr bool starts_other_entry(std::string_view line) {
     auto letter = [](char c) { return static_cast<char>(c | 0x20); };
     const char a = letter(line[0]);
     if (a < 'a' || a > 'z') return false;

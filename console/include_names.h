@@ -31,6 +31,13 @@ enum class Statement {
 /// the name so far: within quotes, the line's part without its leading
 /// and trailing blanks.
 Statement read_include_statement(std::string_view line, std::string* name);
+/// Whether a line may be an INCLUDE statement, at a glance: it starts
+/// with I, i, a blank or a tab. Asked before read_include_statement() of
+/// every line.
+inline bool may_be_include_statement(std::string_view line) {
+  return !line.empty() &&
+         ((line.front() | 0x20) == 'i' || line.front() == ' ' || line.front() == '\t');
+}
 
 /// Adds a line's part of a quoted name that went on: the text up to the
 /// closing quote, without leading and trailing blanks. True when the

@@ -160,7 +160,7 @@ bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line,
       if (!deck.failed()) fail_include("the file ends before the name's closing quote");
     } else if (marked != nullptr ? deck.next_line_marked(pairs, line, marked)
                                  : deck.next_line_with(pairs, line)) {
-      if (deck.line_starts_physical_line()) {
+      if (deck.line_starts_physical_line() && may_be_include_statement(*line)) {
         Statement statement = read_include_statement(*line, &include_name_);
         if (statement != Statement::kNone) {
           note_statement();

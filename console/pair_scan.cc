@@ -33,8 +33,6 @@ ScanLevel detect_scan_level() {
   return ScanLevel::kPortable;
 }
 
-ScanLevel current_level = detect_scan_level();
-
 unsigned char byte_of(char c) { return static_cast<unsigned char>(c); }
 
 // Whether data[i], data[i + 1] are the letters in any case: with 0x20
@@ -47,10 +45,13 @@ bool letters_at(const char* data, std::size_t i, LetterPair letters) {
 
 }  // namespace
 
+namespace detail {
+ScanLevel current_scan_level = detect_scan_level();
+}  // namespace detail
+
 ScanLevel best_scan_level() { return detect_scan_level(); }
-ScanLevel scan_level() { return current_level; }
 void set_scan_level(ScanLevel level) {
-  current_level = level > best_scan_level() ? best_scan_level() : level;
+  detail::current_scan_level = level > best_scan_level() ? best_scan_level() : level;
 }
 
 PairSet::PairSet() {
@@ -159,7 +160,9 @@ void PairSet::add_to_buckets(char first, char second) {
   bucket_second_[byte_of(second)] |= bit;
 }
 
-bool PairSet::looks_up_whole() { return current_level == ScanLevel::kAvx512Vbmi; }
+bool PairSet::looks_up_whole() {
+  return detail::current_scan_level == ScanLevel::kAvx512Vbmi;
+}
 
 bool PairSet::fits_first_table(char trigger) const {
   unsigned char byte = byte_of(trigger);
@@ -171,7 +174,7 @@ bool PairSet::fits_first_table(char trigger) const {
 std::size_t PairSet::find_only(const char* data, std::size_t size,
                                LetterPair letters) const {
   if ((count_ + whole_count_ == 0 && letters.empty()) || size < 2) return size;
-  switch (current_level) {
+  switch (detail::current_scan_level) {
     case ScanLevel::kAvx512Vbmi:
       return find_in_buckets(data, size, letters, nullptr, nullptr);
     case ScanLevel::kAvx512:
@@ -193,7 +196,7 @@ std::size_t PairSet::find_counting(const char* data, std::size_t size, LetterPai
   // data[0, counted).
   std::size_t counted = 0;
   if ((count_ + whole_count_ > 0 || !letters.empty()) && size >= 2) {
-    switch (current_level) {
+    switch (detail::current_scan_level) {
       case ScanLevel::kAvx512Vbmi:
         found = find_in_buckets(data, size, letters, newlines, &counted);
         break;

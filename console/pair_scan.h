@@ -21,9 +21,14 @@ inline constexpr ScanLevel kScanLevels[] = {ScanLevel::kPortable, ScanLevel::kSs
 
 /// The best level this processor runs (AVX2 is chosen at run time).
 ScanLevel best_scan_level();
+namespace detail {
+// Set before main() and by set_scan_level(): read through scan_level().
+extern ScanLevel current_scan_level;
+}  // namespace detail
 /// The level PairSet::find uses; best_scan_level() unless set_scan_level()
-/// chose another (tests run every level against the same inputs).
-ScanLevel scan_level();
+/// chose another (tests run every level against the same inputs). Inline:
+/// the reading of each line asks it.
+inline ScanLevel scan_level() { return detail::current_scan_level; }
 void set_scan_level(ScanLevel level);
 
 /// Two letters side by side, in any case, that PairSet::find() may look
