@@ -20,6 +20,22 @@ namespace {
 
 constexpr std::int64_t kLargestId = std::numeric_limits<std::uint32_t>::max();
 
+// Copies size bytes (at most 16: an entry's ID text) in two overlapping
+// moves of a word: a copy of a size the compiler cannot see became
+// "rep movsb", whose start-up cost is many times such a copy's.
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from,
+                                              std::size_t size) {
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+}
+
 // The groups whose lookups the reference checks of a profile make.
 constexpr std::string_view kSetIdGroups[] = {"eigen",
                                              "frequency",
@@ -849,7 +865,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
     const QuickField& id = shape.fields[0];
     entry_.id_size = static_cast<std::uint8_t>(std::min<std::size_t>(id.size, 16));
     if (entry_.id_size != 0)
-      std::memcpy(entry_.id_text.data(), columns_at_ + id.start, entry_.id_size);
+      copy_short(entry_.id_text.data(), columns_at_ + id.start, entry_.id_size);
   }
   entry_.given |= std::uint64_t{laid_out & ~blanks} << before;
   for (unsigned bits = laid_out & integers; bits != 0; bits &= bits - 1) {
@@ -889,7 +905,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
     entry_.id_size =
         static_cast<std::uint8_t>(std::min(value.size(), entry_.id_text.size()));
     if (entry_.id_size != 0)
-      std::memcpy(entry_.id_text.data(), value.data(), entry_.id_size);
+      copy_short(entry_.id_text.data(), value.data(), entry_.id_size);
   }
   if (!layout.checked) {
     // An entry the table does not read: its ID, where field 1 is one.
