@@ -37,6 +37,19 @@ void append_json_string(std::string* out, std::string_view bytes) {
   out->push_back('"');
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // A run of bytes written as they stand, appended at once (a deck's
+    // text is mostly such bytes).
+    std::size_t run = i;
+    while (run < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[run]);
+      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
+      ++run;
+    }
+    if (run != i) {
+      out->append(bytes.data() + i, run - i);
+      i = run;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x80) {
       std::size_t length = utf8_sequence(bytes.substr(i));
