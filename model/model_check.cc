@@ -1297,8 +1297,15 @@ void ModelCheck::observe_fields(const BulkLine& line) {
   // Fields a shorter line before left out are blank.
   for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
   for (int i = 0; i < line.count; ++i) {
-    observed_fields_[first + static_cast<std::size_t>(i)].assign(
-        trimmed(field_text(line, i)));
+    // A field read ahead has its text without the blanks around it.
+    std::string_view text;
+    if (fields_ahead_ != nullptr && (fields_ahead_->forms.quick >> i & 1)) {
+      const QuickField& field = fields_ahead_->fields[static_cast<std::size_t>(i)];
+      text = {columns_at_ + field.start, field.size};
+    } else {
+      text = trimmed(field_text(line, i));
+    }
+    observed_fields_[first + static_cast<std::size_t>(i)].assign(text);
   }
   observed_count_ = std::max(observed_count_, end);
   observed_next_ += line.capacity;
