@@ -43,7 +43,10 @@ std::string_view field_at(std::span<const std::string> fields, std::size_t numbe
 
 std::optional<std::int64_t> integer_at(std::span<const std::string> fields,
                                        std::size_t number) {
-  return model::integer_of(field_at(fields, number));
+  // In one pass for a sign and digits (grid points, IDs).
+  const model::FieldValue field = model::scan_field(field_at(fields, number));
+  if (field.form != model::Form::kInteger) return std::nullopt;
+  return field.integer;
 }
 
 std::optional<double> real_at(std::span<const std::string> fields, std::size_t number) {

@@ -105,20 +105,6 @@ std::int64_t integer_value(std::string_view value) {
   return negative ? -result : result;
 }
 
-std::optional<std::int64_t> integer_of(std::string_view value) {
-  // At most 18 bytes: 18 digits cannot overflow.
-  if (!value.empty() && value.size() <= 18) {
-    const std::size_t sign = value.front() == '-' || value.front() == '+' ? 1 : 0;
-    std::size_t at = sign;
-    std::int64_t result = 0;
-    while (at < value.size() && is_digit(value[at]))
-      result = result * 10 + (value[at++] - '0');
-    if (at == value.size() && at > sign) return value.front() == '-' ? -result : result;
-  }
-  if (form_of(value) != Form::kInteger) return std::nullopt;
-  return integer_value(value);
-}
-
 namespace {
 
 // The powers of ten a double holds exactly.

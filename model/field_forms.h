@@ -4,7 +4,6 @@
 #define TORVEX_MODEL_FIELD_FORMS_H_
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace torvex::model {
@@ -46,11 +45,6 @@ Form form_of(std::string_view value);
 /// The value of a field of Form::kInteger, saturated at the limits of a
 /// 64-bit integer.
 std::int64_t integer_value(std::string_view value);
-
-/// The value of a trimmed field where it is of Form::kInteger, else
-/// nothing: what form_of() and integer_value() give, in one pass for up
-/// to 18 bytes (a sign and the digits of a grid point or an ID).
-std::optional<std::int64_t> integer_of(std::string_view value);
 
 /// The value of a field of Form::kReal (exponent without its letter
 /// included).

@@ -90,9 +90,10 @@ TEST(IdSets, HoldWhatAPlainSetHolds) {
   }
 }
 
-// integer_of() in one pass gives what form_of() and integer_value() give,
-// on the forms of integers and near misses, and on random bytes.
-TEST(FieldForms, IntegerOfReadsWhatTheFormAndValueRead) {
+// scan_field() in one pass gives what form_of() and integer_value() give
+// for the field without its blanks, on the forms of integers and near
+// misses, and on random bytes.
+TEST(FieldForms, ScanningAnyFieldAgreesWithItsFormAndValue) {
   std::vector<std::string> values = {"",
                                      "0",
                                      "7",
@@ -119,10 +120,12 @@ TEST(FieldForms, IntegerOfReadsWhatTheFormAndValueRead) {
     values.push_back(value);
   }
   for (const std::string& value : values) {
-    const std::optional<std::int64_t> expected = form_of(value) == Form::kInteger
-                                                     ? std::optional(integer_value(value))
-                                                     : std::nullopt;
-    EXPECT_EQ(integer_of(value), expected) << "\"" << value << "\"";
+    const FieldValue scanned = scan_field(value);
+    const std::string_view text = trimmed(value);
+    ASSERT_EQ(scanned.form, form_of(text)) << "\"" << value << "\"";
+    if (scanned.form == Form::kInteger) {
+      EXPECT_EQ(scanned.integer, integer_value(text)) << "\"" << value << "\"";
+    }
   }
 }
 
