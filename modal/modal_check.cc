@@ -104,6 +104,43 @@ bool is_word(std::string_view text, std::string_view word) {
   return true;
 }
 
+// The same of an entry's fields as the model checks hand them over: an
+// integer as the reading found it, not read again.
+std::string_view field_at(std::span<const model::FieldValue> fields, std::size_t number) {
+  return number >= 1 && number <= fields.size() ? fields[number - 1].text
+                                                : std::string_view();
+}
+
+std::optional<std::int64_t> integer_at(std::span<const model::FieldValue> fields,
+                                       std::size_t number) {
+  if (number < 1 || number > fields.size()) return std::nullopt;
+  const model::FieldValue& field = fields[number - 1];
+  if (field.form != model::Form::kInteger) return std::nullopt;
+  return field.integer;
+}
+
+std::optional<double> real_at(std::span<const model::FieldValue> fields,
+                              std::size_t number) {
+  return number_of(field_at(fields, number));
+}
+
+// The texts of an entry's fields, for the few entries kept whole.
+std::vector<std::string> texts_of(std::span<const model::FieldValue> fields) {
+  std::vector<std::string> texts;
+  texts.reserve(fields.size());
+  for (const model::FieldValue& field : fields) texts.emplace_back(field.text);
+  return texts;
+}
+
+// Whether field number is the word (in capitals), in any case: only a
+// field read as a word is compared.
+bool is_word_at(std::span<const model::FieldValue> fields, std::size_t number,
+                std::string_view word) {
+  return number >= 1 && number <= fields.size() &&
+         fields[number - 1].form == model::Form::kWord &&
+         is_word(fields[number - 1].text, word);
+}
+
 // A start of names, and its key, made as the program is built.
 struct Prefix {
   // Not explicit: a literal stands for its prefix.
@@ -205,7 +242,7 @@ void ModalCheck::control_line(std::string_view line, bool case_control,
   case_control_.read(line, [&] { return at.place(); });
 }
 
-void ModalCheck::entry(std::string_view name, std::span<const std::string> fields,
+void ModalCheck::entry(std::string_view name, std::span<const model::FieldValue> fields,
                        const Place& at) {
   // Names compared as their bytes packed into a number: observed entries
   // of a mesh (its rigid elements) pass many names before their own.
@@ -226,24 +263,21 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     eigen.nd = integer_at(fields, eigen.eigr ? 6 : 4);
     eigen.at = at;
   } else if (key_starts_with(key, name, "FREQ")) {
-    Freq freq{std::string(name), freq_form(name), {}, {}, at};
-    freq.range = freq_range(freq.form, fields);
-    if (freq.form == FreqForm::kFreq1 || freq.form == FreqForm::kFreq2 ||
-        freq.form == FreqForm::kFreq) {
-      freq.fields.assign(fields.begin(), fields.end());
+    Freq freq{std::string(name), freq_form(name), {}, texts_of(fields), at};
+    freq.range = freq_range(freq.form, freq.fields);
+    if (freq.form != FreqForm::kFreq1 && freq.form != FreqForm::kFreq2 &&
+        freq.form != FreqForm::kFreq) {
+      freq.fields.clear();
     }
     freqs_[id].push_back(std::move(freq));
   } else if (key == known("TABDMP1")) {
-    damping_[id] = {damping_table_of(fields), at};
+    damping_[id] = {damping_table_of(texts_of(fields)), at};
   } else if (key_starts_with(key, name, "TABLED")) {
-    tables_[id] = {id, std::string(name), load_table_of(name, fields), at};
+    tables_[id] = {id, std::string(name), load_table_of(name, texts_of(fields)), at};
   } else if (key == known("RLOAD1") || key == known("RLOAD2") || key == known("TLOAD1") ||
              key == known("TLOAD2")) {
-    DynamicLoad load{std::string(name),
-                     integer_at(fields, 2).value_or(0),
-                     std::string(field_at(fields, 3)),
-                     {fields.begin(), fields.end()},
-                     at};
+    DynamicLoad load{std::string(name), integer_at(fields, 2).value_or(0),
+                     std::string(field_at(fields, 3)), texts_of(fields), at};
     dynamic_loads_[id].push_back(std::move(load));
   } else if (key == known("DLOAD")) {
     Dload& dload = dloads_[id];
@@ -303,11 +337,11 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
       if (std::optional<std::uint32_t> node = id_of(independent)) linked_.add(*node);
     }
     for (std::size_t n = 4; n <= fields.size(); ++n) {
-      std::string_view text = field_at(fields, n);
-      if (text.empty()) continue;
+      const model::FieldValue& field = fields[n - 1];
+      if (field.form == model::Form::kBlank) continue;
       // The grid points end where ALPHA, a real, or a word (THRU) starts.
-      if (model::form_of(text) != model::Form::kInteger) break;
-      const std::int64_t node = model::integer_value(text);
+      if (field.form != model::Form::kInteger) break;
+      const std::int64_t node = field.integer;
       if (first) {
         add_to(&rigid_, node, node, components);
         if (std::optional<std::uint32_t> point = id_of(node)) linked_.add(*point);
@@ -351,7 +385,7 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     const unsigned components = components_of(field_at(fields, 2));
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (std::size_t n = 3; n <= fields.size(); ++n) {
-      if (is_word(field_at(fields, n), "THRU") && !ranges.empty()) {
+      if (is_word_at(fields, n, "THRU") && !ranges.empty()) {
         std::optional<std::int64_t> last = integer_at(fields, n + 1);
         if (!last) break;
         ranges.back().second = *last;
@@ -378,10 +412,9 @@ void ModalCheck::entry(std::string_view name, std::span<const std::string> field
     // After the word UM: pairs of a grid point and its dependent components,
     // up to the word ALPHA (or any other word).
     std::size_t n = 4;
-    while (n <= fields.size() && !is_word(field_at(fields, n), "UM")) ++n;
+    while (n <= fields.size() && !is_word_at(fields, n, "UM")) ++n;
     for (++n; n <= fields.size(); n += 2) {
-      std::string_view text = model::trimmed(field_at(fields, n));
-      if (text.empty()) continue;
+      if (fields[n - 1].form == model::Form::kBlank) continue;
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) break;
       const Components components = components_of(field_at(fields, n + 1));

@@ -53,7 +53,7 @@ class ModalCheck final : public model::EntryObserver {
   std::span<const std::string_view> observed_entries() const override;
   void control_line(std::string_view line, bool case_control,
                     model::PlaceSource& at) override;
-  void entry(std::string_view name, std::span<const std::string> fields,
+  void entry(std::string_view name, std::span<const model::FieldValue> fields,
              const Place& at) override;
   void deck_read_once(bool once) override { read_once_ = once; }
   bool end_first_reading() override;

@@ -30,9 +30,10 @@ class EntryObserver {
   virtual void control_line(std::string_view line, bool case_control,
                             PlaceSource& at) = 0;
   /// An observed entry, complete: its name as the table spells it, its
-  /// data fields from field 1 on (without the blanks around them), the
-  /// place of its first line.
-  virtual void entry(std::string_view name, std::span<const std::string> fields,
+  /// data fields from field 1 on, each as the reading scanned it (its
+  /// text without the blanks around it, its form, its integer), the place
+  /// of its first line. The fields' texts are valid only during entry().
+  virtual void entry(std::string_view name, std::span<const FieldValue> fields,
                      const Place& at) = 0;
   /// Whether the deck can be read once only (standard input): then no
   /// second reading will come. Told before the reading.

@@ -774,6 +774,7 @@ void ModelCheck::read_bulk(std::string_view line) {
     observed_entry_ = index;
     observed_next_ = 1;
     observed_count_ = 0;
+    observed_used_ = 0;
     observed_at_ = at_->place();
     observe_fields(line);
   }
@@ -1290,22 +1291,34 @@ void ModelCheck::observe(EntryObserver* observer) {
 }
 
 void ModelCheck::observe_fields(const BulkLine& line) {
-  // The strings of earlier entries are reused: their room stays.
   const auto first = static_cast<std::size_t>(observed_next_ - 1);
   const std::size_t end = first + static_cast<std::size_t>(line.count);
   if (observed_fields_.size() < end) observed_fields_.resize(end);
   // Fields a shorter line before left out are blank.
-  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i].clear();
+  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i] = {};
+  ObservedField* fields = observed_fields_.data() + first;
   for (int i = 0; i < line.count; ++i) {
-    // A field read ahead has its text without the blanks around it.
-    std::string_view text;
-    if (fields_ahead_ != nullptr && (fields_ahead_->forms.quick >> i & 1)) {
-      const QuickField& field = fields_ahead_->fields[static_cast<std::size_t>(i)];
-      text = {columns_at_ + field.start, field.size};
+    // Read as the model's own checks read it: a field read ahead or from
+    // its masks is not scanned again.
+    FieldValue value;
+    field_value(line, i, &value);
+    ObservedField& field = fields[i];
+    const std::size_t size = value.text.size();
+    field.offset = observed_used_;
+    field.size = size;
+    field.form = value.form;
+    field.integer = value.integer;
+    if (size == 0) continue;
+    if (observed_text_.size() - observed_used_ < size)
+      observed_text_.resize(
+          std::max(2 * observed_text_.size(), observed_used_ + size + 256));
+    char* to = observed_text_.data() + observed_used_;
+    if (size <= 16) {
+      copy_short(to, value.text.data(), size);
     } else {
-      text = trimmed(field_text(line, i));
+      std::memcpy(to, value.text.data(), size);
     }
-    observed_fields_[first + static_cast<std::size_t>(i)].assign(text);
+    observed_used_ += size;
   }
   observed_count_ = std::max(observed_count_, end);
   observed_next_ += line.capacity;
@@ -1314,10 +1327,17 @@ void ModelCheck::observe_fields(const BulkLine& line) {
 void ModelCheck::end_observed() {
   // Blank fields at the end are no fields: a line read from its columns
   // counts them, a free-field line does not.
-  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].empty())
+  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].size == 0)
     --observed_count_;
+  // The texts are pointed at once all are kept (the buffer may have moved).
+  if (observed_values_.size() < observed_count_) observed_values_.resize(observed_count_);
+  for (std::size_t i = 0; i < observed_count_; ++i) {
+    const ObservedField& field = observed_fields_[i];
+    observed_values_[i] = {
+        {observed_text_.data() + field.offset, field.size}, field.form, field.integer};
+  }
   observer_->entry(table_.entry(observed_entry_).name,
-                   std::span<const std::string>(observed_fields_.data(), observed_count_),
+                   std::span<const FieldValue>(observed_values_.data(), observed_count_),
                    observed_at_);
   observed_entry_ = -1;
 }

@@ -324,7 +324,18 @@ class ModelCheck {
   int observed_entry_ = -1;     // the entry at hand, when observed
   int observed_next_ = 1;
   Place observed_at_;
-  std::vector<std::string> observed_fields_;  // the first observed_count_
+  // The fields of the entry at hand, the first observed_count_: their
+  // texts one after another in the first observed_used_ bytes of
+  // observed_text_, handed over as values.
+  struct ObservedField {
+    std::size_t offset = 0, size = 0;
+    Form form = Form::kBlank;
+    std::int64_t integer = 0;
+  };
+  std::vector<ObservedField> observed_fields_;
+  std::vector<char> observed_text_;
+  std::size_t observed_used_ = 0;
+  std::vector<FieldValue> observed_values_;
   std::size_t observed_count_ = 0;
   ValueObserver* value_observer_ = nullptr;
   std::vector<bool> value_observed_;  // by the table's entry

@@ -283,12 +283,18 @@ class Recorder final : public EntryObserver {
     seen.push_back(std::to_string(at.place().line) +
                    (case_control ? " case " : " control ") + std::string(line));
   }
-  void entry(std::string_view name, std::span<const std::string> fields,
+  void entry(std::string_view name, std::span<const FieldValue> fields,
              const Place& at) override {
     std::string text = std::to_string(at.line) + ' ' + std::string(name) + ' ';
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) text += '|';
-      text += fields[i];
+      text += fields[i].text;
+      // Each field's form and integer are those its text scans to.
+      const FieldValue scanned = scan_field(fields[i].text);
+      EXPECT_EQ(fields[i].form, scanned.form) << fields[i].text;
+      if (scanned.form == Form::kInteger) {
+        EXPECT_EQ(fields[i].integer, scanned.integer);
+      }
     }
     seen.push_back(text);
   }
