@@ -1,6 +1,7 @@
 #include "console/deck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +14,18 @@ namespace torvex {
 namespace {
 
 // The first newline among the size bytes at text, or null. Lines are a
-// few dozen bytes: sixteen-byte steps in line beat a library call.
+// few dozen bytes: sixteen-byte steps in line beat a library call, and
+// four of them taken at once find most lines' end without a branch that
+// depends on the line's length.
 const char* find_newline(const char* text, std::size_t size) {
   std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const std::uint64_t bits = std::uint64_t{equal_mask_16(text + i, '\n')} |
+                               std::uint64_t{equal_mask_16(text + i + 16, '\n')} << 16 |
+                               std::uint64_t{equal_mask_16(text + i + 32, '\n')} << 32 |
+                               std::uint64_t{equal_mask_16(text + i + 48, '\n')} << 48;
+    if (bits != 0) return text + i + static_cast<std::size_t>(std::countr_zero(bits));
+  }
   for (; i + 16 <= size; i += 16) {
     if (std::uint32_t bits = equal_mask_16(text + i, '\n')) {
       return text + i + static_cast<std::size_t>(__builtin_ctz(bits));
