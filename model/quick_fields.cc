@@ -64,7 +64,7 @@ struct Forms {
 // The tests of quick_field(), each made for the eight fields at once.
 TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
                                            std::uint64_t minus_bits) {
-  const __m128i one = _mm_set1_epi8(1);
+  const __m128i one = avx512::bytes_16(avx512::kLineBytes.one);
   const __m128i ones = _mm_cmpeq_epi8(one, one);
   const __m128i filled = _mm_xor_si128(lanes(masks.blank_bits), ones);
   const __m128i digits = lanes(masks.digit_bits);
@@ -130,21 +130,25 @@ TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i 
   const __m512i lowest =
       _mm512_and_si512(filled, _mm512_sub_epi64(_mm512_setzero_si512(), filled));
   // 0 for a blank field.
-  const __m512i first =
-      _mm512_maskz_sub_epi64(_mm512_test_epi64_mask(filled, filled),
-                             _mm512_set1_epi64(63), _mm512_lzcnt_epi64(lowest));
-  const __m512i end = _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_lzcnt_epi64(filled));
+  const __m512i first = _mm512_maskz_sub_epi64(
+      _mm512_test_epi64_mask(filled, filled),
+      avx512::words_8(avx512::kFieldWords.last_bit), _mm512_lzcnt_epi64(lowest));
+  const __m512i end = _mm512_sub_epi64(avx512::words_8(avx512::kFieldWords.bits),
+                                       _mm512_lzcnt_epi64(filled));
   const __m512i width =
       _mm512_max_epi64(_mm512_sub_epi64(end, first), _mm512_setzero_si512());
   // The integers: the field's bytes moved up so that its last digit ends
   // the lane, every byte but a digit read as 0, then the digits combined
   // in pairs, fours and eights.
-  const __m512i up = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), end), 3);
+  const __m512i up = _mm512_slli_epi64(
+      _mm512_sub_epi64(avx512::words_8(avx512::kFieldWords.eight), end), 3);
   const __m512i moved = _mm512_sllv_epi64(text, up);
   // (The zeros moved in are no digits.)
-  const __m512i less_zero = _mm512_sub_epi8(moved, _mm512_set1_epi8('0'));
+  const __m512i less_zero =
+      _mm512_sub_epi8(moved, avx512::bytes_64(avx512::kLineBytes.zero));
   const __m512i values = _mm512_maskz_mov_epi8(
-      _mm512_cmplt_epu8_mask(less_zero, _mm512_set1_epi8(10)), less_zero);
+      _mm512_cmplt_epu8_mask(less_zero, avx512::bytes_64(avx512::kLineBytes.ten)),
+      less_zero);
   const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010A));
   const __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
   __m512i integer = _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)),
@@ -154,10 +158,10 @@ TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i 
   integer = _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer), integer);
   integer = _mm512_and_si512(integer, _mm512_set1_epi64(0xFFFFFFFF));
   // Form::kInteger 1, kReal 2, kBlank 0.
-  __m512i form =
-      _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer), _mm512_set1_epi64(1));
+  __m512i form = _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer),
+                                        avx512::words_8(avx512::kFieldWords.one));
   form = _mm512_mask_mov_epi64(form, static_cast<__mmask8>(forms.real),
-                               _mm512_set1_epi64(2));
+                               avx512::words_8(avx512::kFieldWords.two));
   const __m512i start =
       _mm512_add_epi64(first, _mm512_set_epi64(64, 56, 48, 40, 32, 24, 16, 8));
   const __m512i field = _mm512_or_si512(
@@ -177,9 +181,10 @@ TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
                                               QuickForms* read) {
   // Columns 9 to 72, blanks after the line's end.
   const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
-  const __m512i text = _mm512_mask_loadu_epi8(
-      _mm512_set1_epi8(' '), _bzhi_u64(~std::uint64_t{0}, data_size), columns + 8);
-  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-'));
+  const __m512i text =
+      _mm512_mask_loadu_epi8(avx512::bytes_64(avx512::kLineBytes.blank),
+                             _bzhi_u64(~std::uint64_t{0}, data_size), columns + 8);
+  const std::uint64_t minus_bits = avx512::equal_64(text, avx512::kLineBytes.minus);
   write_fields(masks, text, minus_bits, count, fields, read);
 }
 
@@ -193,7 +198,7 @@ TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t s
   if (!avx512::load_line(text, size, &low, &high, columns)) return false;
   *masks = data_masks(*columns);
   const __m512i data = _mm512_alignr_epi64(_mm512_zextsi128_si512(high), low, 1);
-  const std::uint64_t minus_bits = _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8('-'));
+  const std::uint64_t minus_bits = avx512::equal_64(data, avx512::kLineBytes.minus);
   write_fields(*masks, data, minus_bits, data_field_count(size), fields, read);
   return true;
 }
