@@ -535,7 +535,7 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
     if (large) shape->forms = {};
   } else {
     shape->forms = {};
-    if (!large) *masks = data_masks(bits);
+    *masks = data_masks(bits);
   }
   return true;
 }
@@ -570,8 +570,14 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   // Fields read ahead need no masks here.
   fields_ahead_ = shape->with_fields ? shape : nullptr;
   // A line shaped here left its masks in column_masks_; one shaped ahead
-  // is read with its fields or in large field.
-  masks_ = !shape->large && fields_ahead_ == nullptr && ahead_ == nullptr;
+  // is read with its fields, or (in large field, whose fields the deck's
+  // thread does not read) from its masks, made here.
+  masks_ = fields_ahead_ == nullptr;
+  if (ahead_ != nullptr && fields_ahead_ == nullptr) {
+    LineColumns bits;
+    masks_ = read_line_columns(columns, size, &bits);
+    column_masks_ = data_masks(bits);
+  }
   const std::size_t width = line_.capacity == 4 ? 16 : 8;
   const std::size_t end = std::min<std::size_t>(size, 72);
   const std::size_t data = end > 8 ? end - 8 : 0;
@@ -601,7 +607,10 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
       value->integer = field.integer;
       return;
     }
-  } else if (masks_ && quick_field(column_masks_, columns_at_, i, value)) {
+  } else if (masks_ &&
+             (line.capacity == 4
+                  ? quick_field_of_width<16>(column_masks_, columns_at_, i, value)
+                  : quick_field(column_masks_, columns_at_, i, value))) {
     return;
   }
   *value = scan_field(field_text(line, i));

@@ -61,9 +61,10 @@ struct PlainShape {
   bool marked = false;
   std::uint8_t size = 0;  // without the line end
   std::uint8_t name_start = 0, name_size = 0;
-  // With its fields read too (small field): bit i where data field i was
-  // read from the masks into fields[i], clear where it must be scanned;
-  // and of those, where it holds an integer, and where a real.
+  // With its fields read too (eight columns each, sixteen in large
+  // field): bit i where data field i was read from the masks into
+  // fields[i], clear where it must be scanned; and of those, where it
+  // holds an integer, and where a real.
   bool with_fields = false;
   QuickForms forms;
   std::array<QuickField, 8> fields;

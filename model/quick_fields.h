@@ -54,16 +54,21 @@ struct ColumnMasks {
   }
 }
 
-/// The value of data field i (0 to 7) of a plain small-field line whose
-/// column 1 is at columns, from its masks: integers and reals of digits
-/// and one point, and reals with an exponent; false for any other form,
-/// which scan_field() reads. Inlined where it is called: it runs for
-/// every field of a plain line.
-[[gnu::always_inline]] inline bool quick_field(const ColumnMasks& masks,
-                                               const char* columns, int i,
-                                               FieldValue* value) {
-  const unsigned shift = 8 * static_cast<unsigned>(i);
-  const unsigned filled = ~static_cast<unsigned>(masks.blank_bits >> shift) & 0xFF;
+/// The value of data field i of a plain line whose column 1 is at
+/// columns, from its masks, its fields Width columns wide (8: fields 0
+/// to 7 of a small-field line; 16: fields 0 to 3 of a large-field line):
+/// integers (of at most eight digits) and reals of digits and one point,
+/// and reals with an exponent; false for any other form, which
+/// scan_field() reads. Inlined where it is called: it runs for every
+/// field of a plain line.
+template <unsigned Width>
+[[gnu::always_inline]] inline bool quick_field_of_width(const ColumnMasks& masks,
+                                                        const char* columns, int i,
+                                                        FieldValue* value) {
+  static_assert(Width == 8 || Width == 16);
+  constexpr unsigned kColumns = (1u << Width) - 1;
+  const unsigned shift = Width * static_cast<unsigned>(i);
+  const unsigned filled = ~static_cast<unsigned>(masks.blank_bits >> shift) & kColumns;
   if (filled == 0) {
     *value = {};
     return true;
@@ -107,11 +112,20 @@ struct ColumnMasks {
     value->form = Form::kReal;
     return true;
   }
-  value->form = Form::kInteger;
   const unsigned count = size - (signs != 0 ? 1 : 0);
+  // (A large field's integer of more digits is scanned.)
+  if (Width > 8 && count > 8) return false;
+  value->form = Form::kInteger;
   value->integer = digits_value(text + size, count);
   if (signs != 0 && text[0] == '-') value->integer = -value->integer;
   return true;
+}
+
+/// quick_field_of_width() of a small-field line's field i.
+[[gnu::always_inline]] inline bool quick_field(const ColumnMasks& masks,
+                                               const char* columns, int i,
+                                               FieldValue* value) {
+  return quick_field_of_width<8>(masks, columns, i, value);
 }
 
 /// Columns 9 to 72 of a line's columns.

@@ -629,6 +629,74 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
   EXPECT_GT(checked, 50000);
 }
 
+// A large-field line's sixteen-column fields read from the masks of its
+// columns are read as scan_field() reads their text, where they are read
+// at all; the common values (integers of up to eight digits, reals) are.
+TEST(QuickFields, LargeFieldsFromTheirMasksReadAsScanned) {
+  std::mt19937 random(7);
+  const char* const kValues[] = {"",
+                                 "0",
+                                 "-7",
+                                 "+12",
+                                 "12345678",
+                                 "123456789",
+                                 "-12345678",
+                                 "9999999999999999",
+                                 "1.",
+                                 "-.5",
+                                 "-1.742600827E+02",
+                                 "3.913516337E+02",
+                                 "1.234567890123-4",
+                                 "2.D-1",
+                                 "1E3",
+                                 "1.0EE3",
+                                 "1.0.0",
+                                 "12 34",
+                                 "THRU",
+                                 "+",
+                                 "1-"};
+  int read = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = random() % 2 ? "GRID*   " : "*       ";
+    const int fields = static_cast<int>(random() % 5);
+    for (int i = 0; i < fields; ++i) {
+      std::string value = kValues[random() % std::size(kValues)];
+      if (random() % 2) value = std::string(16 - value.size(), ' ') + value;
+      value.resize(16, ' ');
+      line += value;
+    }
+    while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
+    if (fields == 4 && random() % 4 == 0) line += pick_mark(random);
+    PlainShape shape;
+    ColumnMasks masks;
+    ASSERT_TRUE(ModelCheck::shape_plain_line(line, &shape, &masks, false)) << line;
+    if (shape.kind == BulkLine::Kind::kNothing) continue;
+    ASSERT_TRUE(shape.large) << line;
+    std::string columns = line;
+    if (columns.size() < 16) columns.resize(16, ' ');
+    const std::size_t end = std::min<std::size_t>(line.size(), 72);
+    for (std::size_t at = 8, i = 0; at < end; at += 16, ++i) {
+      const std::string_view field =
+          std::string_view(columns).substr(at, std::min<std::size_t>(16, end - at));
+      const FieldValue scanned = scan_field(field);
+      FieldValue value;
+      if (!quick_field_of_width<16>(masks, columns.data(), static_cast<int>(i), &value)) {
+        EXPECT_FALSE(scanned.form == Form::kReal || scanned.form == Form::kBlank ||
+                     (scanned.form == Form::kInteger && scanned.text.size() <= 8))
+            << "\"" << line << "\" " << i;
+        continue;
+      }
+      ++read;
+      EXPECT_EQ(value.form, scanned.form) << "\"" << line << "\" " << i;
+      EXPECT_EQ(value.text, scanned.text) << "\"" << line << "\" " << i;
+      if (scanned.form == Form::kInteger) {
+        EXPECT_EQ(value.integer, scanned.integer) << "\"" << line << "\" " << i;
+      }
+    }
+  }
+  EXPECT_GT(read, 10000);
+}
+
 // The plain reading, the reading from the columns, and the reading from
 // the columns on the model's own thread (columns and fields read ahead by
 // the deck's thread, lines handed over in blocks: the last seed's deck
