@@ -188,17 +188,39 @@ TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
   write_fields(masks, text, minus_bits, count, fields, read);
 }
 
-// The line loaded and classified once, its columns 9 to 72 taken from the
-// two loads (a shift of the whole line by one 8-byte lane).
+// The line loaded once: columns 1 to 64 and 65 to 80 searched for the
+// bytes that make it no plain line and classified for their blanks
+// alone; columns 9 to 72, taken from the two loads (a shift of the whole
+// line by one 8-byte lane), classified for the fields. Each column is
+// compared with each byte once.
 TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t size,
                                                  LineColumns* columns, ColumnMasks* masks,
                                                  QuickField* fields, QuickForms* read) {
-  __m512i low;
-  __m128i high;
-  if (!avx512::load_line(text, size, &low, &high, columns)) return false;
-  *masks = data_masks(*columns);
+  using avx512::equal_16;
+  using avx512::equal_64;
+  const avx512::LineBytes& k = avx512::kLineBytes;
+  const auto count = static_cast<unsigned>(size);
+  const __mmask64 in_low = _bzhi_u64(~std::uint64_t{0}, std::min(count, 64u));
+  const auto in_high =
+      static_cast<__mmask16>(count > 64 ? _bzhi_u32(0xFFFF, count - 64) : 0);
+  const __m512i low = _mm512_mask_loadu_epi8(avx512::bytes_64(k.blank), in_low, text);
+  const __m128i high = _mm_mask_loadu_epi8(avx512::bytes_16(k.blank), in_high, text + 64);
+  if ((equal_64(low, k.comma) | equal_64(low, k.tab) | equal_64(low, k.dollar)) != 0 ||
+      (equal_16(high, k.comma) | equal_16(high, k.tab) | equal_16(high, k.dollar)) != 0) {
+    return false;
+  }
+  const std::uint64_t blank = equal_64(low, k.blank);
+  const std::uint16_t blank_high = equal_16(high, k.blank);
+  columns->blank = blank;
+  columns->blank_high = blank_high;
   const __m512i data = _mm512_alignr_epi64(_mm512_zextsi128_si512(high), low, 1);
-  const std::uint64_t minus_bits = avx512::equal_64(data, avx512::kLineBytes.minus);
+  const std::uint64_t minus_bits = equal_64(data, k.minus);
+  masks->blank_bits = blank >> 8 | std::uint64_t{blank_high & 0xFFu} << 56;
+  masks->point_bits = equal_64(data, k.point);
+  masks->sign_bits = equal_64(data, k.plus) | minus_bits;
+  masks->exponent_bits = equal_64(data, k.e) | equal_64(data, k.d);
+  masks->digit_bits = _mm512_cmplt_epu8_mask(
+      _mm512_sub_epi8(data, avx512::bytes_64(k.zero)), avx512::bytes_64(k.ten));
   write_fields(*masks, data, minus_bits, data_field_count(size), fields, read);
   return true;
 }

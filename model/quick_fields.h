@@ -165,11 +165,13 @@ struct QuickForms {
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
                   int count, QuickField* fields, QuickForms* forms);
 
-/// read_line_columns() into *columns, then its columns 9 to 72 into
-/// *masks and quick_fields() of its data fields (data_field_count()),
-/// for a line of size bytes (1 to 80, without its end; one shorter than
-/// 16 padded with blanks to 16). With AVX-512 the line is loaded once for
-/// both. False as read_line_columns() (then nothing else is complete).
+/// read_line_columns() into *columns (with AVX-512, only its blanks:
+/// blank and blank_high), its columns 9 to 72 into *masks and
+/// quick_fields() of its data fields (data_field_count()), for a line of
+/// size bytes (1 to 80, without its end; one shorter than 16 padded with
+/// blanks to 16). With AVX-512 the line is loaded once for all, and each
+/// column compared with each byte once. False as read_line_columns()
+/// (then nothing else is complete).
 bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
                           ColumnMasks* masks, QuickField* fields, QuickForms* forms);
 
