@@ -87,22 +87,31 @@ TORVEX_LINE_AVX512_TARGET inline std::uint16_t equal_16(__m128i bytes,
 /// Loads the line of size bytes (up to 80) at text into *low (columns 1
 /// to 64) and *high (65 to 80), the bytes after its end read as blanks (a
 /// masked load reads nothing past them, so nothing past the line's end is
-/// touched), and classifies its columns into *columns; false where the
-/// line holds a comma, a tab or a $ (then *columns is not complete).
-TORVEX_LINE_AVX512_TARGET inline bool load_line(const char* text, std::size_t size,
-                                                __m512i* low_out, __m128i* high_out,
-                                                LineColumns* columns) {
+/// touched); false where the line holds a comma, a tab or a $.
+TORVEX_LINE_AVX512_TARGET inline bool load_plain_line(const char* text, std::size_t size,
+                                                      __m512i* low, __m128i* high) {
   const auto count = static_cast<unsigned>(size);
   const LineBytes& k = kLineBytes;
   const __mmask64 in_low = _bzhi_u64(~std::uint64_t{0}, std::min(count, 64u));
   const auto in_high =
       static_cast<__mmask16>(count > 64 ? _bzhi_u32(0xFFFF, count - 64) : 0);
-  const __m512i low = _mm512_mask_loadu_epi8(bytes_64(k.blank), in_low, text);
-  const __m128i high = _mm_mask_loadu_epi8(bytes_16(k.blank), in_high, text + 64);
-  if ((equal_64(low, k.comma) | equal_64(low, k.tab) | equal_64(low, k.dollar)) != 0 ||
-      (equal_16(high, k.comma) | equal_16(high, k.tab) | equal_16(high, k.dollar)) != 0) {
+  *low = _mm512_mask_loadu_epi8(bytes_64(k.blank), in_low, text);
+  *high = _mm_mask_loadu_epi8(bytes_16(k.blank), in_high, text + 64);
+  if ((equal_64(*low, k.comma) | equal_64(*low, k.tab) | equal_64(*low, k.dollar)) != 0)
     return false;
-  }
+  return (equal_16(*high, k.comma) | equal_16(*high, k.tab) |
+          equal_16(*high, k.dollar)) == 0;
+}
+
+/// load_plain_line(), and its columns classified into *columns (then
+/// complete only where it returns true).
+TORVEX_LINE_AVX512_TARGET inline bool load_line(const char* text, std::size_t size,
+                                                __m512i* low_out, __m128i* high_out,
+                                                LineColumns* columns) {
+  const LineBytes& k = kLineBytes;
+  __m512i low;
+  __m128i high;
+  if (!load_plain_line(text, size, &low, &high)) return false;
   columns->blank = equal_64(low, k.blank);
   columns->point = equal_64(low, k.point);
   columns->sign = equal_64(low, k.plus) | equal_64(low, k.minus);

@@ -199,16 +199,9 @@ TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t s
   using avx512::equal_16;
   using avx512::equal_64;
   const avx512::LineBytes& k = avx512::kLineBytes;
-  const auto count = static_cast<unsigned>(size);
-  const __mmask64 in_low = _bzhi_u64(~std::uint64_t{0}, std::min(count, 64u));
-  const auto in_high =
-      static_cast<__mmask16>(count > 64 ? _bzhi_u32(0xFFFF, count - 64) : 0);
-  const __m512i low = _mm512_mask_loadu_epi8(avx512::bytes_64(k.blank), in_low, text);
-  const __m128i high = _mm_mask_loadu_epi8(avx512::bytes_16(k.blank), in_high, text + 64);
-  if ((equal_64(low, k.comma) | equal_64(low, k.tab) | equal_64(low, k.dollar)) != 0 ||
-      (equal_16(high, k.comma) | equal_16(high, k.tab) | equal_16(high, k.dollar)) != 0) {
-    return false;
-  }
+  __m512i low;
+  __m128i high;
+  if (!avx512::load_plain_line(text, size, &low, &high)) return false;
   const std::uint64_t blank = equal_64(low, k.blank);
   const std::uint16_t blank_high = equal_16(high, k.blank);
   columns->blank = blank;

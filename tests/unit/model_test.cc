@@ -555,6 +555,27 @@ std::string pick_mark(std::mt19937& random) {
   return kMarks[random() % std::size(kMarks)];
 }
 
+// A line of a random count (up to 64 columns) of the values, each width
+// columns, left- or right-aligned, after the name's eight columns; its
+// trailing blanks now and then cut, now and then a continuation mark in
+// columns 73 to 80.
+template <std::size_t N>
+std::string random_line(std::mt19937& random, std::string_view name,
+                        const char* const (&values)[N], std::size_t width) {
+  std::string line(name);
+  const std::size_t most = 64 / width;
+  const std::size_t fields = random() % (most + 1);
+  for (std::size_t i = 0; i < fields; ++i) {
+    std::string value = values[random() % N];
+    if (random() % 2) value = std::string(width - value.size(), ' ') + value;
+    value.resize(width, ' ');
+    line += value;
+  }
+  while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
+  if (fields == most && random() % 4 == 0) line += pick_mark(random);
+  return line;
+}
+
 TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
   std::mt19937 random(5);
   const char* const kValues[] = {
@@ -565,17 +586,7 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
       "E3",       "THRU",     "1.5-3", "-0",     "+0.",   "12E+4",    "1-"};
   int checked = 0;
   for (int n = 0; n < 20000; ++n) {
-    std::string line = "GRID    ";
-    const int fields = static_cast<int>(random() % 9);
-    for (int i = 0; i < fields; ++i) {
-      std::string value = kValues[random() % std::size(kValues)];
-      if (random() % 2) value = std::string(8 - value.size(), ' ') + value;
-      value.resize(8, ' ');
-      line += value;
-    }
-    while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
-    // Now and then a continuation mark in columns 73 to 80.
-    if (fields == 8 && random() % 4 == 0) line += pick_mark(random);
+    const std::string line = random_line(random, "GRID    ", kValues, 8);
     PlainShape shape;
     ColumnMasks masks;
     if (!ModelCheck::shape_plain_line(line, &shape, &masks, false) ||
@@ -657,16 +668,8 @@ TEST(QuickFields, LargeFieldsFromTheirMasksReadAsScanned) {
                                  "1-"};
   int read = 0;
   for (int n = 0; n < 20000; ++n) {
-    std::string line = random() % 2 ? "GRID*   " : "*       ";
-    const int fields = static_cast<int>(random() % 5);
-    for (int i = 0; i < fields; ++i) {
-      std::string value = kValues[random() % std::size(kValues)];
-      if (random() % 2) value = std::string(16 - value.size(), ' ') + value;
-      value.resize(16, ' ');
-      line += value;
-    }
-    while (!line.empty() && line.back() == ' ' && random() % 2) line.pop_back();
-    if (fields == 4 && random() % 4 == 0) line += pick_mark(random);
+    const std::string line =
+        random_line(random, random() % 2 ? "GRID*   " : "*       ", kValues, 16);
     PlainShape shape;
     ColumnMasks masks;
     ASSERT_TRUE(ModelCheck::shape_plain_line(line, &shape, &masks, false)) << line;
