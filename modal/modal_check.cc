@@ -74,6 +74,23 @@ unsigned components_of(std::string_view text) {
   return bits;
 }
 
+// The same of field number of an entry's fields: an integer's digits
+// read from its value, as its text would give them.
+unsigned components_at(std::span<const model::FieldValue> fields, std::size_t number) {
+  if (number < 1 || number > fields.size()) return 0;
+  const model::FieldValue& field = fields[number - 1];
+  if (field.form != model::Form::kInteger || field.integer < 0 ||
+      field.integer > 999999999) {
+    return components_of(field.text);
+  }
+  unsigned bits = 0;
+  for (std::int64_t rest = field.integer; rest != 0; rest /= 10) {
+    const auto digit = static_cast<unsigned>(rest % 10);
+    if (digit >= 1 && digit <= 6) bits |= 1u << (digit - 1);
+  }
+  return bits;
+}
+
 std::string components_text(unsigned bits) {
   std::string text;
   for (int c = 0; c < 6; ++c) {
@@ -255,7 +272,54 @@ void ModalCheck::entry(std::string_view name, std::span<const model::FieldValue>
   if (second_reading_ && !holds) return;
   const bool first = !second_reading_;
   const std::int64_t id = integer_at(fields, 1).value_or(0);
-  if (key == known("EIGRL") || key == known("EIGR")) {
+  // The rigid elements first: a mesh may have millions.
+  if (key == known("RBAR") || key == known("RROD")) {
+    // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
+    // RROD fields 4 and 5).
+    const std::size_t cma = key == known("RBAR") ? 6 : 4;
+    for (std::size_t end = 0; end < 2; ++end) {
+      std::optional<std::int64_t> node = integer_at(fields, 2 + end);
+      const unsigned components = components_at(fields, cma + end);
+      if (!node || components == 0) continue;
+      if (first) add_to(&rigid_, *node, *node, components);
+      if (keep_record(*node, *node))
+        dependents_.push_back({name, id, *node, components, at});
+    }
+  } else if (key == known("RBE3")) {
+    // After the word UM: pairs of a grid point and its dependent components,
+    // up to the word ALPHA (or any other word).
+    std::size_t n = 4;
+    while (n <= fields.size() && !is_word_at(fields, n, "UM")) ++n;
+    for (++n; n <= fields.size(); n += 2) {
+      if (fields[n - 1].form == model::Form::kBlank) continue;
+      std::optional<std::int64_t> node = integer_at(fields, n);
+      if (!node) break;
+      const Components components = components_at(fields, n + 1);
+      if (first) add_to(&rigid_, *node, *node, components);
+      if (keep_record(*node, *node))
+        dependents_.push_back({name, id, *node, components, at});
+    }
+  } else if (key == known("RBE2")) {
+    const std::int64_t independent = integer_at(fields, 2).value_or(0);
+    const Components components = components_at(fields, 3);
+    if (first) {
+      add_to(&rbe2_independent_, independent, independent, components);
+      if (std::optional<std::uint32_t> node = id_of(independent)) linked_.add(*node);
+    }
+    for (std::size_t n = 4; n <= fields.size(); ++n) {
+      const model::FieldValue& field = fields[n - 1];
+      if (field.form == model::Form::kBlank) continue;
+      // The grid points end where ALPHA, a real, or a word (THRU) starts.
+      if (field.form != model::Form::kInteger) break;
+      const std::int64_t node = field.integer;
+      if (first) {
+        add_to(&rigid_, node, node, components);
+        if (std::optional<std::uint32_t> point = id_of(node)) linked_.add(*point);
+      }
+      if (keep_record(node, node))
+        dependents_.push_back({name, id, node, components, at});
+    }
+  } else if (key == known("EIGRL") || key == known("EIGR")) {
     Eigen& eigen = eigen_[id];
     eigen.eigr = key == known("EIGR");
     eigen.v1 = real_at(fields, eigen.eigr ? 3 : 2);
@@ -329,26 +393,6 @@ void ModalCheck::entry(std::string_view name, std::span<const model::FieldValue>
     if (real_at(fields, ge).value_or(0) != 0) bulk_damping_ = true;
   } else if (key == known("CONM2")) {
     conm2s_.push_back({id, integer_at(fields, 2).value_or(0), at});
-  } else if (key == known("RBE2")) {
-    const std::int64_t independent = integer_at(fields, 2).value_or(0);
-    const Components components = components_of(field_at(fields, 3));
-    if (first) {
-      add_to(&rbe2_independent_, independent, independent, components);
-      if (std::optional<std::uint32_t> node = id_of(independent)) linked_.add(*node);
-    }
-    for (std::size_t n = 4; n <= fields.size(); ++n) {
-      const model::FieldValue& field = fields[n - 1];
-      if (field.form == model::Form::kBlank) continue;
-      // The grid points end where ALPHA, a real, or a word (THRU) starts.
-      if (field.form != model::Form::kInteger) break;
-      const std::int64_t node = field.integer;
-      if (first) {
-        add_to(&rigid_, node, node, components);
-        if (std::optional<std::uint32_t> point = id_of(node)) linked_.add(*point);
-      }
-      if (keep_record(node, node))
-        dependents_.push_back({name, id, node, components, at});
-    }
   } else if (key == known("FORCE") || key == known("MOMENT")) {
     // A direction N1, N2, N3 other than 0 drives that component (4 to 6
     // for a moment), in the basic system when CID is 0 or blank.
@@ -368,21 +412,21 @@ void ModalCheck::entry(std::string_view name, std::span<const model::FieldValue>
       if (!node) continue;
       Drive drive{std::string(name), *node, 0, true, at};
       if (real_at(fields, n + 2).value_or(0) != 0)
-        drive.components = components_of(field_at(fields, n + 1));
+        drive.components = components_at(fields, n + 1);
       drives_[id].push_back(std::move(drive));
     }
   } else if (key == known("SPC")) {
     for (std::size_t n = 2; n <= fields.size(); n += 3) {
       std::optional<std::int64_t> node = integer_at(fields, n);
       if (!node) continue;
-      const Components components = components_of(field_at(fields, n + 1));
+      const Components components = components_at(fields, n + 1);
       if (first) add_to(&spc_sets_[id], *node, *node, components);
       if (keep_record(*node, *node))
         constraints_[id].push_back(constraint(false, *node, *node, components, at));
     }
   } else if (key == known("SPC1")) {
     // Grid points one by one, or FIRST THRU LAST: each kept as a range.
-    const unsigned components = components_of(field_at(fields, 2));
+    const unsigned components = components_at(fields, 2);
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (std::size_t n = 3; n <= fields.size(); ++n) {
       if (is_word_at(fields, n, "THRU") && !ranges.empty()) {
@@ -408,42 +452,16 @@ void ModalCheck::entry(std::string_view name, std::span<const model::FieldValue>
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         spcadds_[id].push_back(*set);
     }
-  } else if (key == known("RBE3")) {
-    // After the word UM: pairs of a grid point and its dependent components,
-    // up to the word ALPHA (or any other word).
-    std::size_t n = 4;
-    while (n <= fields.size() && !is_word_at(fields, n, "UM")) ++n;
-    for (++n; n <= fields.size(); n += 2) {
-      if (fields[n - 1].form == model::Form::kBlank) continue;
-      std::optional<std::int64_t> node = integer_at(fields, n);
-      if (!node) break;
-      const Components components = components_of(field_at(fields, n + 1));
-      if (first) add_to(&rigid_, *node, *node, components);
-      if (keep_record(*node, *node))
-        dependents_.push_back({name, id, *node, components, at});
-    }
   } else if (key == known("MPCADD")) {
     for (std::size_t n = 2; n <= fields.size(); ++n) {
       if (std::optional<std::int64_t> set = integer_at(fields, n))
         mpcadds_[id].push_back(*set);
     }
-  } else if (key == known("RBAR") || key == known("RROD")) {
-    // The dependent components: CMA at GA, CMB at GB (RBAR fields 6 and 7,
-    // RROD fields 4 and 5).
-    const std::size_t cma = key == known("RBAR") ? 6 : 4;
-    for (std::size_t end = 0; end < 2; ++end) {
-      std::optional<std::int64_t> node = integer_at(fields, 2 + end);
-      const unsigned components = components_of(field_at(fields, cma + end));
-      if (!node || components == 0) continue;
-      if (first) add_to(&rigid_, *node, *node, components);
-      if (keep_record(*node, *node))
-        dependents_.push_back({name, id, *node, components, at});
-    }
   } else if (key == known("MPC")) {
     // The first point of an MPC is the dependent one.
     std::optional<std::int64_t> node = integer_at(fields, 2);
     if (!node) return;
-    const Components components = components_of(field_at(fields, 3));
+    const Components components = components_at(fields, 3);
     if (first) {
       auto [found, made] = mpc_sets_.try_emplace(id);
       MpcSet& set = found->second;

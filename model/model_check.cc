@@ -1306,6 +1306,32 @@ void ModelCheck::observe_fields(const BulkLine& line) {
   // Fields a shorter line before left out are blank.
   for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i] = {};
   ObservedField* fields = observed_fields_.data() + first;
+  if (fields_ahead_ != nullptr) {
+    // A small-field line read ahead: its data columns copied at once, each
+    // field's text found in the copy where it lies in the line.
+    const char* const data = columns_at_ + 8;
+    const std::size_t size = plain_end_ > 8 ? plain_end_ - 8 : 0;
+    if (observed_text_.size() - observed_used_ < size)
+      observed_text_.resize(
+          std::max(2 * observed_text_.size(), observed_used_ + size + 256));
+    std::memcpy(observed_text_.data() + observed_used_, data, size);
+    for (int i = 0; i < line.count; ++i) {
+      FieldValue value;
+      field_value(line, i, &value);
+      ObservedField& field = fields[i];
+      field.size = value.text.size();
+      field.offset =
+          field.size == 0
+              ? 0
+              : observed_used_ + static_cast<std::size_t>(value.text.data() - data);
+      field.form = value.form;
+      field.integer = value.integer;
+    }
+    observed_used_ += size;
+    observed_count_ = std::max(observed_count_, end);
+    observed_next_ += line.capacity;
+    return;
+  }
   for (int i = 0; i < line.count; ++i) {
     // Read as the model's own checks read it: a field read ahead or from
     // its masks is not scanned again.
