@@ -161,6 +161,9 @@ ModelCheck::ModelCheck(std::string_view deck_name)
   uncertain_.resize(spaces);
   plain_.fill(' ');
   looked_up_.resize(groups);
+  met_.reserve(groups);
+  for (std::size_t g = 0; g < groups; ++g) met_.emplace_back(bit_blocks_left_.get());
+  marked_group_.assign(spaces, -1);
   missing_.resize(groups);
   entry_ids_.resize(entries);
   sole_definer_.assign(spaces, -1);
@@ -192,6 +195,8 @@ ModelCheck::ModelCheck(std::string_view deck_name)
                                        definer) != group.entries.end();
     }
     group_is_whole_space_[static_cast<std::size_t>(g)] = whole;
+    int& marked = marked_group_[static_cast<std::size_t>(group.space)];
+    if (whole && marked < 0) marked = g;
     if (!whole) space_has_narrow_group[static_cast<std::size_t>(group.space)] = true;
   }
   // The spaces where entries of both kinds define: their sets' IDs are
@@ -1190,6 +1195,8 @@ void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
   IdSet* own = own_ids(space, ids);
   ids->add(value);
   if (own != nullptr) own->add(value);
+  if (const int group = marked_group_[space]; group >= 0)
+    met_[static_cast<std::size_t>(group)].mark(value);
 }
 
 void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
@@ -1232,6 +1239,8 @@ void ModelCheck::define_range(const FieldSpec& layout, std::int64_t first,
     if (missing_[group].contains(value)) report_missing(layout, number, id);
     return;
   }
+  // Looked up before, or defined where every entry of the space serves.
+  if (met_[group].seen(value)) return;
   looked_up_[group].add(value);
 }
 
@@ -1382,6 +1391,7 @@ void ModelCheck::end_observed() {
 void ModelCheck::end_first_reading(bool read_whole, std::string_view missing_file) {
   lines_all_read_ = true;
   close_entry();
+  for (IdBits& bits : met_) bits.clear();
   for (int s = 0; s < table_.space_count(); ++s) {
     const auto si = static_cast<std::size_t>(s);
     space_ids_[si].empty();  // merges its batch, and so finds the duplicates

@@ -26,6 +26,7 @@
 #include "model/entry_observer.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
+#include "model/id_bits.h"
 #include "model/id_set.h"
 #include "model/quick_fields.h"
 #include "rules/rules.h"
@@ -426,6 +427,16 @@ class ModelCheck {
   std::vector<const IdSet*> sole_set_;
   std::vector<bool> keeps_own_;
   std::vector<IdSet> looked_up_;
+  // Per group: the IDs it looked up, and for a whole space's group the
+  // IDs its space defined too, as bits: a lookup met before goes to no
+  // set. The blocks of bits are shared out of one budget (kBitBlocks).
+  static constexpr std::size_t kBitBlocks = 512;  // 4 MiB
+  std::unique_ptr<std::size_t> bit_blocks_left_ =
+      std::make_unique<std::size_t>(kBitBlocks);
+  std::vector<IdBits> met_;
+  // Per space: the whole group that its definitions mark (the first, where
+  // it has several), or -1.
+  std::vector<int> marked_group_;
   std::vector<IdSet> missing_;
   std::vector<std::int64_t> last_set_id_;  // per entry: runs of one set
   // Why a space's IDs cannot all be known (an entry that generates them,

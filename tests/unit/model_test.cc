@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -20,6 +21,7 @@
 #include "console/pair_scan.h"
 #include "model/entry_table.h"
 #include "model/field_forms.h"
+#include "model/id_bits.h"
 #include "model/id_set.h"
 #include "model/line_columns.h"
 #include "model/quick_fields.h"
@@ -88,6 +90,39 @@ TEST(IdSets, HoldWhatAPlainSetHolds) {
         << "shape " << shape;
     for (std::uint32_t id : plain_defined) ASSERT_TRUE(defined.contains(id));
   }
+}
+
+TEST(IdBits, SeenOnlyWhatWasMarkedWhereTheBudgetMadeRoom) {
+  // IDs in a few blocks of 65,536 and past the range the bits cover, each
+  // several times: with room for three blocks, an ID is seen exactly when
+  // it was marked before in one of the first three blocks marked.
+  std::mt19937 random(11);
+  std::size_t budget = 3;
+  IdBits bits(&budget);
+  std::set<std::uint32_t> marked;
+  std::vector<std::uint32_t> made;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint32_t block = static_cast<std::uint32_t>(random() % 6) * 37;
+    std::uint32_t id = block << 16 | static_cast<std::uint32_t>(random() % 5000);
+    if (i % 10 == 0) id = IdBits::kRange + static_cast<std::uint32_t>(random() % 1000);
+    const std::uint32_t of = id >> 16;
+    if (id < IdBits::kRange && made.size() < 3 &&
+        std::find(made.begin(), made.end(), of) == made.end()) {
+      made.push_back(of);
+    }
+    const bool room = std::find(made.begin(), made.end(), of) != made.end();
+    const bool before = marked.contains(id);
+    if (i % 3 == 0) {
+      bits.mark(id);
+    } else {
+      ASSERT_EQ(bits.seen(id), before && room) << id;
+    }
+    if (room) marked.insert(id);
+  }
+  EXPECT_EQ(budget, 0u);
+  bits.clear();
+  EXPECT_EQ(budget, 3u);
+  EXPECT_FALSE(bits.seen(*marked.begin()));
 }
 
 // scan_field() in one pass gives what form_of() and integer_value() give
