@@ -1268,9 +1268,11 @@ void ModelCheck::close_entry() {
     value_observer_->end();
   }
   if (entry_.index >= 0 && entry_.layout->checked) {
-    settle_last_id();
-    settle_scalar({});
-    check_required();
+    // Each called only where it has something to do: this runs for every
+    // entry.
+    if (entry_.last_id_open) settle_last_id();
+    if (entry_.scalar_spec != nullptr) settle_scalar({});
+    if ((entry_.layout->required_mask & ~entry_.given) != 0) check_required();
     if (entry_.continued) {
       report(Severity::kError, rules::codes::E202,
              entry_words() +
