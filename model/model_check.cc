@@ -752,9 +752,12 @@ void ModelCheck::read_bulk(std::string_view line) {
     return;
   }
   // The few names of a deck's entries come in turn: each is found in the
-  // table once, then in a cache of the names met.
+  // table once, then in a cache of the names met. The multiplier gives
+  // each of the 52 commonest names of a model's entries (its elements,
+  // properties, materials, rigid elements, loads and constraints) a place
+  // of its own, so that no two of them in one mesh push each other out.
   const std::uint64_t key = name_key_;
-  NameSlot& slot = name_cache_[(key * 0x9e3779b97f4a7c15ull) >> 60];
+  NameSlot& slot = name_cache_[(key * 0xeb1d637a010f6ce5ull) >> 57];
   int index;
   if (key != 0 && slot.key == key) {
     index = slot.index;

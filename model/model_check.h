@@ -316,7 +316,7 @@ class ModelCheck {
     std::uint64_t key = 0;
     int index = -1;
   };
-  std::array<NameSlot, 16> name_cache_{};
+  std::array<NameSlot, 128> name_cache_{};
   FindingSink* sink_ = nullptr;
   PlaceSource* at_ = nullptr;
   EntryObserver* observer_ = nullptr;
