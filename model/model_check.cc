@@ -554,15 +554,21 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   } else if (!shape->plain) {
     return false;
   }
+  return read_shaped_line(*shape, line.data());
+}
+
+[[gnu::always_inline]] inline bool ModelCheck::read_shaped_line(
+    const PlainShape& shape_in, const char* line) {
+  const PlainShape* const shape = &shape_in;
   if (shape->kind == BulkLine::Kind::kNothing) {
     line_.kind = BulkLine::Kind::kNothing;
     masks_ = false;
     return true;
   }
   const std::size_t size = shape->size;
-  const char* columns = line.data();
+  const char* columns = line;
   if (size < 16) {
-    std::memcpy(plain_.data(), line.data(), size);
+    std::memcpy(plain_.data(), line, size);
     std::memset(plain_.data() + size, ' ', 16 - size);
     columns = plain_.data();
   }
@@ -630,11 +636,50 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   return {columns_at_ + at, std::min<std::size_t>(8, plain_end_ - at)};
 }
 
+bool ModelCheck::read_free_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.remove_suffix(1);
+  // Ten items at most (a name, eight fields and a continuation marker),
+  // of eight characters at most, and their commas.
+  if (line.size() > 89) return false;
+  std::array<std::string_view, 10> items;
+  std::size_t count = 0, start = 0;
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    if (at < line.size()) {
+      const char c = line[at];
+      if (c == ' ' || c == '\t' || c == '$') return false;
+      if (c != ',') continue;
+    }
+    if (count == items.size() || at - start > 8) return false;
+    items[count++] = line.substr(start, at - start);
+    start = at + 1;
+  }
+  // Large field (a name or first item with *, or * alone after the name)
+  // is read by read_bulk_line().
+  const std::string_view first = items[0];
+  if (count < 2 || first.starts_with('*') || first.ends_with('*') || items[1] == "*")
+    return false;
+  free_columns_.fill(' ');
+  bool any = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (items[i].empty()) continue;
+    std::memcpy(free_columns_.data() + 8 * i, items[i].data(), items[i].size());
+    any = true;
+  }
+  // Commas alone continue an entry with blank fields, where columns of
+  // blanks would be no line.
+  if (!any) return false;
+  ColumnMasks masks;
+  const std::string_view columns(free_columns_.data(), 8 * count);
+  if (!shape_plain_line(columns, &free_shape_, &masks, true)) return false;
+  return read_shaped_line(free_shape_, free_columns_.data());
+}
+
 void ModelCheck::read_bulk(std::string_view line) {
   current_line_ = line;
   masks_ = false;
   fields_ahead_ = nullptr;
-  plain_line_ = read_columns_ && read_plain_line(line);
+  plain_line_ = read_columns_ && (read_plain_line(line) || read_free_line(line));
   if (!plain_line_) {
     note_marks(line);
     read_bulk_line(line, columns_, &line_);

@@ -234,6 +234,13 @@ class ModelCheck {
   // The common line, small field without tabs, commas or comments, read
   // from its columns; false for any other, read by read_bulk_line().
   bool read_plain_line(std::string_view line);
+  // read_plain_line() of a shape, for the line whose column 1 is at
+  // columns.
+  bool read_shaped_line(const PlainShape& shape, const char* columns);
+  // A small-field free-field line of the common kind (items of at most 8
+  // characters between commas, no blanks, tabs or comment) written out in
+  // its columns, and read as a plain line is; false for any other.
+  bool read_free_line(std::string_view line);
   // The value of data field i of the line at hand, however it is read.
   void field_value(const BulkLine& line, int i, FieldValue* value) const;
   // Data field i of the line at hand as written, however it is read.
@@ -389,7 +396,11 @@ class ModelCheck {
   BulkLine line_;
   std::array<char, kColumnBytes> columns_{};
   std::array<char, 16> name_buffer_{};
-  std::array<char, 16> plain_{};      // a line shorter than 16 columns
+  std::array<char, 16> plain_{};  // a line shorter than 16 columns
+  // The free-field line at hand in its columns (read_free_line()), and
+  // its shape.
+  std::array<char, 80> free_columns_{};
+  PlainShape free_shape_;
   const char* columns_at_ = nullptr;  // column 1 of the plain line at hand
   // The masks of the plain small-field line at hand; masks_ is false for
   // any other line, and for one whose fields were read ahead.

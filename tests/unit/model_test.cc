@@ -462,6 +462,32 @@ std::string hard_deck(unsigned seed, std::size_t lines) {
       case 0: {  // free field
         line = name;
         for (std::size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
+        switch (random() % 6) {
+          case 1:  // a continuation marker, and an item past it
+            line += pick({",+C1", ",+C1,9", ","});
+            break;
+          case 2:  // continuations with a marker, blanks, or commas alone
+            line += "\n" + pick({"+", "", "+C1"});
+            for (int i = 0; i < 8; ++i)
+              line += "," + (random() % 2 ? id() : std::string());
+            if (random() % 3 == 0) line += "\n,,,,,,,,\n,";
+            break;
+          case 3:  // fewer items, the last ones blank
+            line = name + "," + fields[1] + pick({",", ",,", ",,,,,,,,,"});
+            break;
+          case 4: {  // large field, or an item longer than 8 characters
+            const std::string shapes[] = {
+                name + "*," + fields[1], name + ",*," + fields[1],
+                name + "," + fields[1] + ",1.23456789E+00,2", name + ", " + fields[1],
+                // Blanks part items too, as commas do.
+                name + " " + fields[1] + "," + fields[2],
+                name + "," + fields[1] + "\t2,3"};
+            line = shapes[random() % 6];
+            break;
+          }
+          default:
+            break;
+        }
         break;
       }
       case 1:  // large field, its second half next
