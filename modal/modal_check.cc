@@ -65,28 +65,13 @@ std::string subcase_words(std::int64_t number) {
                      : "subcase " + std::to_string(number);
 }
 
-// Component numbers (123, 0) as bits: component c is bit c - 1.
-unsigned components_of(std::string_view text) {
-  unsigned bits = 0;
-  for (char c : model::trimmed(text)) {
-    if (c >= '1' && c <= '6') bits |= 1u << (c - '1');
-  }
-  return bits;
-}
-
-// The same of field number of an entry's fields: an integer's digits
-// read from its value, as its text would give them.
+// Component numbers (123, 0) of field number of an entry's fields as
+// bits: component c is bit c - 1.
 unsigned components_at(std::span<const model::FieldValue> fields, std::size_t number) {
   if (number < 1 || number > fields.size()) return 0;
-  const model::FieldValue& field = fields[number - 1];
-  if (field.form != model::Form::kInteger || field.integer < 0 ||
-      field.integer > 999999999) {
-    return components_of(field.text);
-  }
   unsigned bits = 0;
-  for (std::int64_t rest = field.integer; rest != 0; rest /= 10) {
-    const auto digit = static_cast<unsigned>(rest % 10);
-    if (digit >= 1 && digit <= 6) bits |= 1u << (digit - 1);
+  for (char c : fields[number - 1].text) {
+    if (c >= '1' && c <= '6') bits |= 1u << (c - '1');
   }
   return bits;
 }

@@ -1361,75 +1361,74 @@ void ModelCheck::observe(EntryObserver* observer) {
 void ModelCheck::observe_fields(const BulkLine& line) {
   const auto first = static_cast<std::size_t>(observed_next_ - 1);
   const std::size_t end = first + static_cast<std::size_t>(line.count);
-  if (observed_fields_.size() < end) observed_fields_.resize(end);
+  if (observed_values_.size() < end) observed_values_.resize(end);
   // Fields a shorter line before left out are blank.
-  for (std::size_t i = observed_count_; i < first; ++i) observed_fields_[i] = {};
-  ObservedField* fields = observed_fields_.data() + first;
+  for (std::size_t i = observed_count_; i < first; ++i) observed_values_[i] = {};
+  FieldValue* fields = observed_values_.data() + first;
   if (fields_ahead_ != nullptr) {
     // A small-field line read ahead: its data columns copied at once, each
     // field's text found in the copy where it lies in the line.
     const char* const data = columns_at_ + 8;
     const std::size_t size = plain_end_ > 8 ? plain_end_ - 8 : 0;
-    if (observed_text_.size() - observed_used_ < size)
-      observed_text_.resize(
-          std::max(2 * observed_text_.size(), observed_used_ + size + 256));
-    std::memcpy(observed_text_.data() + observed_used_, data, size);
+    char* const to = observed_room(size);
+    std::memcpy(to, data, size);
     for (int i = 0; i < line.count; ++i) {
-      FieldValue value;
-      field_value(line, i, &value);
-      ObservedField& field = fields[i];
-      field.size = value.text.size();
-      field.offset =
-          field.size == 0
-              ? 0
-              : observed_used_ + static_cast<std::size_t>(value.text.data() - data);
-      field.form = value.form;
-      field.integer = value.integer;
+      FieldValue& field = fields[i];
+      field_value(line, i, &field);
+      if (!field.text.empty())
+        field.text = {to + (field.text.data() - data), field.text.size()};
     }
     observed_used_ += size;
-    observed_count_ = std::max(observed_count_, end);
-    observed_next_ += line.capacity;
-    return;
-  }
-  for (int i = 0; i < line.count; ++i) {
-    // Read as the model's own checks read it: a field read ahead or from
-    // its masks is not scanned again.
-    FieldValue value;
-    field_value(line, i, &value);
-    ObservedField& field = fields[i];
-    const std::size_t size = value.text.size();
-    field.offset = observed_used_;
-    field.size = size;
-    field.form = value.form;
-    field.integer = value.integer;
-    if (size == 0) continue;
-    if (observed_text_.size() - observed_used_ < size)
-      observed_text_.resize(
-          std::max(2 * observed_text_.size(), observed_used_ + size + 256));
-    char* to = observed_text_.data() + observed_used_;
-    if (size <= 16) {
-      copy_short(to, value.text.data(), size);
-    } else {
-      std::memcpy(to, value.text.data(), size);
+  } else {
+    // The texts of a line's fields are at most as long as the line, or as
+    // its 80 columns with its tabs set out.
+    char* to = observed_room(current_line_.size() + kColumnBytes);
+    for (int i = 0; i < line.count; ++i) {
+      // Read as the model's own checks read it: a field read from its
+      // masks is not scanned again.
+      FieldValue& field = fields[i];
+      field_value(line, i, &field);
+      const std::size_t size = field.text.size();
+      if (size == 0) continue;
+      if (size <= 16) {
+        copy_short(to, field.text.data(), size);
+      } else {
+        std::memcpy(to, field.text.data(), size);
+      }
+      field.text = {to, size};
+      to += size;
+      observed_used_ += size;
     }
-    observed_used_ += size;
   }
   observed_count_ = std::max(observed_count_, end);
   observed_next_ += line.capacity;
 }
 
+[[gnu::always_inline]] inline char* ModelCheck::observed_room(std::size_t size) {
+  if (observed_text_.size() - observed_used_ < size) [[unlikely]]
+    grow_observed_text(size);
+  return observed_text_.data() + observed_used_;
+}
+
+void ModelCheck::grow_observed_text(std::size_t size) {
+  const char* const before = observed_text_.data();
+  std::vector<std::size_t> offsets(observed_count_);
+  for (std::size_t i = 0; i < observed_count_; ++i) {
+    const std::string_view text = observed_values_[i].text;
+    offsets[i] = text.empty() ? 0 : static_cast<std::size_t>(text.data() - before);
+  }
+  observed_text_.resize(std::max(2 * observed_text_.size(), observed_used_ + size + 256));
+  for (std::size_t i = 0; i < observed_count_; ++i) {
+    std::string_view& text = observed_values_[i].text;
+    if (!text.empty()) text = {observed_text_.data() + offsets[i], text.size()};
+  }
+}
+
 void ModelCheck::end_observed() {
   // Blank fields at the end are no fields: a line read from its columns
   // counts them, a free-field line does not.
-  while (observed_count_ > 0 && observed_fields_[observed_count_ - 1].size == 0)
+  while (observed_count_ > 0 && observed_values_[observed_count_ - 1].text.empty())
     --observed_count_;
-  // The texts are pointed at once all are kept (the buffer may have moved).
-  if (observed_values_.size() < observed_count_) observed_values_.resize(observed_count_);
-  for (std::size_t i = 0; i < observed_count_; ++i) {
-    const ObservedField& field = observed_fields_[i];
-    observed_values_[i] = {
-        {observed_text_.data() + field.offset, field.size}, field.form, field.integer};
-  }
   observer_->entry(table_.entry(observed_entry_).name,
                    std::span<const FieldValue>(observed_values_.data(), observed_count_),
                    observed_at_);

@@ -273,6 +273,11 @@ class ModelCheck {
   // The observed entry at hand: its fields kept, handed over at its end.
   void observe_fields(const BulkLine& line);
   void end_observed();
+  // Room for size more bytes of the observed entry's texts: the buffer
+  // made larger where it must be, the values kept so far pointed at their
+  // texts where they moved.
+  char* observed_room(std::size_t size);
+  void grow_observed_text(std::size_t size);
   // The fields of a line of the value-observed entry at hand, scanned
   // from the line's masks where it has them.
   void hand_values(const BulkLine& line);
@@ -333,15 +338,9 @@ class ModelCheck {
   int observed_entry_ = -1;     // the entry at hand, when observed
   int observed_next_ = 1;
   Place observed_at_;
-  // The fields of the entry at hand, the first observed_count_: their
-  // texts one after another in the first observed_used_ bytes of
-  // observed_text_, handed over as values.
-  struct ObservedField {
-    std::size_t offset = 0, size = 0;
-    Form form = Form::kBlank;
-    std::int64_t integer = 0;
-  };
-  std::vector<ObservedField> observed_fields_;
+  // The fields of the entry at hand, the first observed_count_, as they
+  // are handed over: their texts one after another in the first
+  // observed_used_ bytes of observed_text_.
   std::vector<char> observed_text_;
   std::size_t observed_used_ = 0;
   std::vector<FieldValue> observed_values_;
