@@ -1371,7 +1371,7 @@ void ModelCheck::observe_fields(const BulkLine& line) {
     const char* const data = columns_at_ + 8;
     const std::size_t size = plain_end_ > 8 ? plain_end_ - 8 : 0;
     char* const to = observed_room(size);
-    std::memcpy(to, data, size);
+    if (size != 0) std::memcpy(to, data, size);
     for (int i = 0; i < line.count; ++i) {
       FieldValue& field = fields[i];
       field_value(line, i, &field);
