@@ -87,9 +87,12 @@ TORVEX_LINE_AVX512_TARGET inline std::uint16_t equal_16(__m128i bytes,
 /// Loads the line of size bytes (up to 80) at text into *low (columns 1
 /// to 64) and *high (65 to 80), the bytes after its end read as blanks (a
 /// masked load reads nothing past them, so nothing past the line's end is
-/// touched); false where the line holds a comma, a tab or a $.
+/// touched); false where the line holds a comma, a tab or a $. Where copy
+/// is not null, the line's size bytes are stored there too, whatever it
+/// holds (a masked store writes nothing past them).
 TORVEX_LINE_AVX512_TARGET inline bool load_plain_line(const char* text, std::size_t size,
-                                                      __m512i* low, __m128i* high) {
+                                                      __m512i* low, __m128i* high,
+                                                      char* copy = nullptr) {
   const auto count = static_cast<unsigned>(size);
   const LineBytes& k = kLineBytes;
   const __mmask64 in_low = _bzhi_u64(~std::uint64_t{0}, std::min(count, 64u));
@@ -97,6 +100,10 @@ TORVEX_LINE_AVX512_TARGET inline bool load_plain_line(const char* text, std::siz
       static_cast<__mmask16>(count > 64 ? _bzhi_u32(0xFFFF, count - 64) : 0);
   *low = _mm512_mask_loadu_epi8(bytes_64(k.blank), in_low, text);
   *high = _mm_mask_loadu_epi8(bytes_16(k.blank), in_high, text + 64);
+  if (copy != nullptr) {
+    _mm512_mask_storeu_epi8(copy, in_low, *low);
+    _mm_mask_storeu_epi8(copy + 64, in_high, *high);
+  }
   if ((equal_64(*low, k.comma) | equal_64(*low, k.tab) | equal_64(*low, k.dollar)) != 0)
     return false;
   return (equal_16(*high, k.comma) | equal_16(*high, k.tab) |

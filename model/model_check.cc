@@ -499,6 +499,34 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
                   : !read_line_columns(columns, size, &bits)) {
     return false;
   }
+  return shape_from_columns(bits, columns, size, shape, masks, with_fields);
+}
+
+void ModelCheck::copy_and_shape_line(std::string_view line, char* copy,
+                                     PlainShape* shape) {
+  std::string_view content = line;
+  while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
+    content.remove_suffix(1);
+  const std::size_t size = content.size();
+  shape->plain = false;
+  if (size > 80 || size == 0) {
+    if (!line.empty()) std::memcpy(copy, line.data(), line.size());
+    return;
+  }
+  LineColumns bits;
+  ColumnMasks masks;
+  const bool plain = copy_line_and_fields(content.data(), size, copy, &bits, &masks,
+                                          shape->fields.data(), &shape->forms);
+  // The line's end.
+  for (std::size_t i = size; i < line.size(); ++i) copy[i] = line[i];
+  // The masks' blanks after the line's end stand for the blanks a short
+  // line is padded with: the name is found within the line.
+  if (plain) shape_from_columns(bits, content.data(), size, shape, &masks, true);
+}
+
+bool ModelCheck::shape_from_columns(const LineColumns& bits, const char* columns,
+                                    std::size_t size, PlainShape* shape,
+                                    ColumnMasks* masks, bool with_fields) {
   shape->plain = true;
   shape->size = static_cast<std::uint8_t>(size);
   if (bits.blank == ~std::uint64_t{0} && bits.blank_high == 0xFFFF) {

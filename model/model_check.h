@@ -127,6 +127,10 @@ class ModelCheck {
   /// line.
   static bool shape_plain_line(std::string_view line, PlainShape* shape,
                                ColumnMasks* masks, bool with_fields = false);
+  /// Copies line to copy and reads its columns and fields into *shape,
+  /// as shape_plain_line() with its fields does, both from one load of
+  /// the line. Only where reads_lines_in_avx512().
+  static void copy_and_shape_line(std::string_view line, char* copy, PlainShape* shape);
   /// Whether read() is handed lines with their columns read
   /// (read_columns(); the model checks' own thread reads them ahead).
   bool reads_columns() const { return read_columns_; }
@@ -175,6 +179,12 @@ class ModelCheck {
 
  private:
   enum class Section : std::uint8_t { kExecutive, kCase, kBulk, kAfter };
+
+  // The rest of shape_plain_line(), from the line's columns read into
+  // bits (columns: the line, or a short one padded with blanks).
+  static bool shape_from_columns(const LineColumns& bits, const char* columns,
+                                 std::size_t size, PlainShape* shape, ColumnMasks* masks,
+                                 bool with_fields);
 
   struct Kept {
     ModelFinding finding;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/fetch_line.h"
+#include "model/line_columns.h"
 
 namespace torvex::model {
 namespace {
@@ -23,7 +24,8 @@ ModelThread::ModelThread(ModelCheck& model)
     : model_(model),
       // Lines read for the entries' names alone are shaped where they
       // are read.
-      shape_ahead_(model.reads_columns() && model.wants_field_values()) {
+      shape_ahead_(model.reads_columns() && model.wants_field_values()),
+      copy_ahead_(shape_ahead_ && reads_lines_in_avx512()) {
   for (std::size_t i = 0; i < kBlocks; ++i) {
     auto block = std::make_unique<Block>();
     block->text.resize(kTextBytes);
@@ -60,9 +62,15 @@ void ModelThread::read(std::string_view line, const Place& place) {
   Line& at = block.lines[block.count++];
   at.number = place.line;
   at.size = static_cast<std::uint32_t>(line.size());
-  if (!line.empty())
-    std::memcpy(block.text.data() + block.used, line.data(), line.size());
+  char* const copy = block.text.data() + block.used;
   block.used += line.size();
+  if (copy_ahead_) {
+    // The line is copied from the registers that its columns are read
+    // from.
+    ModelCheck::copy_and_shape_line(line, copy, &at.shape);
+    return;
+  }
+  if (!line.empty()) std::memcpy(copy, line.data(), line.size());
   if (shape_ahead_) {
     ColumnMasks masks;
     ModelCheck::shape_plain_line(line, &at.shape, &masks, true);

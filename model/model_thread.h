@@ -71,6 +71,8 @@ class ModelThread {
 
   ModelCheck& model_;
   const bool shape_ahead_;
+  // Lines shaped ahead are copied as they are read (AVX-512).
+  const bool copy_ahead_;
   std::unique_ptr<Block> filling_;
   // The file of the last line handed over.
   std::string_view file_;

@@ -194,14 +194,15 @@ TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
 // line by one 8-byte lane), classified for the fields. Each column is
 // compared with each byte once.
 TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t size,
-                                                 LineColumns* columns, ColumnMasks* masks,
-                                                 QuickField* fields, QuickForms* read) {
+                                                 char* copy, LineColumns* columns,
+                                                 ColumnMasks* masks, QuickField* fields,
+                                                 QuickForms* read) {
   using avx512::equal_16;
   using avx512::equal_64;
   const avx512::LineBytes& k = avx512::kLineBytes;
   __m512i low;
   __m128i high;
-  if (!avx512::load_plain_line(text, size, &low, &high)) return false;
+  if (!avx512::load_plain_line(text, size, &low, &high, copy)) return false;
   const std::uint64_t blank = equal_64(low, k.blank);
   const std::uint16_t blank_high = equal_16(high, k.blank);
   columns->blank = blank;
@@ -228,12 +229,24 @@ bool read_line_and_fields(const char* text, std::size_t size, LineColumns* colum
                           ColumnMasks* masks, QuickField* fields, QuickForms* forms) {
 #if TORVEX_LINE_AVX512
   if (reads_lines_in_avx512())
-    return line_and_fields_avx512(text, size, columns, masks, fields, forms);
+    return line_and_fields_avx512(text, size, nullptr, columns, masks, fields, forms);
 #endif
   if (!read_line_columns(text, size, columns)) return false;
   *masks = data_masks(*columns);
   quick_fields(*masks, text, size, data_field_count(size), fields, forms);
   return true;
+}
+
+bool copy_line_and_fields(const char* text, std::size_t size, char* copy,
+                          LineColumns* columns, ColumnMasks* masks, QuickField* fields,
+                          QuickForms* forms) {
+#if TORVEX_LINE_AVX512
+  return line_and_fields_avx512(text, size, copy, columns, masks, fields, forms);
+#else
+  (void)text, (void)size, (void)copy, (void)columns, (void)masks, (void)fields,
+      (void)forms;
+  return false;
+#endif
 }
 
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,

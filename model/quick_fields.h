@@ -175,6 +175,13 @@ void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t siz
 bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
                           ColumnMasks* masks, QuickField* fields, QuickForms* forms);
 
+/// read_line_and_fields() with AVX-512, for a line of 1 to 80 bytes (one
+/// shorter than 16 need not be padded), its size bytes also copied to
+/// copy, even where it returns false. Only where reads_lines_in_avx512().
+bool copy_line_and_fields(const char* text, std::size_t size, char* copy,
+                          LineColumns* columns, ColumnMasks* masks, QuickField* fields,
+                          QuickForms* forms);
+
 /// quick_fields() a field at a time, by quick_field(): for processors
 /// without AVX-512, and for the tests.
 void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int count,
