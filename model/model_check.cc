@@ -476,6 +476,57 @@ void ModelCheck::report_command(int index, std::int64_t id, const Place* at) {
          std::move(message), command.name, {}, &id, false, nullptr, at);
 }
 
+// Inlined where it is called: it runs for every plain line the deck's
+// thread hands over.
+[[gnu::always_inline]] inline bool ModelCheck::shape_from_columns(
+    const LineColumns& bits, const char* columns, std::size_t size, PlainShape* shape,
+    ColumnMasks* masks, bool with_fields) {
+  shape->plain = true;
+  shape->size = static_cast<std::uint8_t>(size);
+  if (bits.blank == ~std::uint64_t{0} && bits.blank_high == 0xFFFF) {
+    // A line of blanks stands between the lines of an entry: no line.
+    shape->kind = BulkLine::Kind::kNothing;
+    return true;
+  }
+  const char first = columns[0];
+  const bool blank_name = (bits.blank & 0xFF) == 0xFF;
+  shape->name_start = shape->name_size = 0;
+  bool large = first == '*';
+  if (first == '+' || first == '*' || blank_name) {
+    shape->kind = BulkLine::Kind::kContinuation;
+  } else {
+    shape->kind = BulkLine::Kind::kEntry;
+    // The name's columns from the blanks' bits: from the first filled
+    // column to the last, a * at its end taken off.
+    unsigned filled = ~static_cast<unsigned>(bits.blank) & 0xFF;
+    unsigned name_size = static_cast<unsigned>(std::bit_width(filled));
+    large = columns[name_size - 1] == '*';
+    if (large) {
+      filled &= ~(1u << (name_size - 1));
+      name_size = static_cast<unsigned>(std::bit_width(filled));
+    }
+    if (filled == 0) {
+      // A * after blanks and no name (" *"): read by read_bulk_line().
+      shape->plain = false;
+      return false;
+    }
+    const auto start = static_cast<unsigned>(std::countr_zero(filled));
+    shape->name_start = static_cast<std::uint8_t>(start);
+    shape->name_size = static_cast<std::uint8_t>(name_size - start);
+  }
+  shape->large = large;
+  // Columns 73 to 80: the continuation marker.
+  shape->marked = (~bits.blank_high & 0xFF00) != 0;
+  shape->with_fields = with_fields && !large;
+  if (with_fields) {
+    if (large) shape->forms = {};
+  } else {
+    shape->forms = {};
+    *masks = data_masks(bits);
+  }
+  return true;
+}
+
 bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
                                   ColumnMasks* masks, bool with_fields) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -522,55 +573,6 @@ void ModelCheck::copy_and_shape_line(std::string_view line, char* copy,
   // The masks' blanks after the line's end stand for the blanks a short
   // line is padded with: the name is found within the line.
   if (plain) shape_from_columns(bits, content.data(), size, shape, &masks, true);
-}
-
-bool ModelCheck::shape_from_columns(const LineColumns& bits, const char* columns,
-                                    std::size_t size, PlainShape* shape,
-                                    ColumnMasks* masks, bool with_fields) {
-  shape->plain = true;
-  shape->size = static_cast<std::uint8_t>(size);
-  if (bits.blank == ~std::uint64_t{0} && bits.blank_high == 0xFFFF) {
-    // A line of blanks stands between the lines of an entry: no line.
-    shape->kind = BulkLine::Kind::kNothing;
-    return true;
-  }
-  const char first = columns[0];
-  const bool blank_name = (bits.blank & 0xFF) == 0xFF;
-  shape->name_start = shape->name_size = 0;
-  bool large = first == '*';
-  if (first == '+' || first == '*' || blank_name) {
-    shape->kind = BulkLine::Kind::kContinuation;
-  } else {
-    shape->kind = BulkLine::Kind::kEntry;
-    // The name's columns from the blanks' bits: from the first filled
-    // column to the last, a * at its end taken off.
-    unsigned filled = ~static_cast<unsigned>(bits.blank) & 0xFF;
-    unsigned name_size = static_cast<unsigned>(std::bit_width(filled));
-    large = columns[name_size - 1] == '*';
-    if (large) {
-      filled &= ~(1u << (name_size - 1));
-      name_size = static_cast<unsigned>(std::bit_width(filled));
-    }
-    if (filled == 0) {
-      // A * after blanks and no name (" *"): read by read_bulk_line().
-      shape->plain = false;
-      return false;
-    }
-    const auto start = static_cast<unsigned>(std::countr_zero(filled));
-    shape->name_start = static_cast<std::uint8_t>(start);
-    shape->name_size = static_cast<std::uint8_t>(name_size - start);
-  }
-  shape->large = large;
-  // Columns 73 to 80: the continuation marker.
-  shape->marked = (~bits.blank_high & 0xFF00) != 0;
-  shape->with_fields = with_fields && !large;
-  if (with_fields) {
-    if (large) shape->forms = {};
-  } else {
-    shape->forms = {};
-    *masks = data_masks(bits);
-  }
-  return true;
 }
 
 [[gnu::always_inline]] inline bool ModelCheck::read_plain_line(std::string_view line) {
