@@ -253,10 +253,24 @@ void ModelCheck::hand_values(const BulkLine& line) {
   value_next_ += line.capacity;
 }
 
-IdSet* ModelCheck::own_ids(std::size_t space, IdSet* shared) {
+// Inlined where it is called: it runs for every ID defined.
+[[gnu::always_inline]] inline IdSet* ModelCheck::own_ids(std::size_t space,
+                                                         IdSet* shared) {
   const int entry = entry_.index;
   const auto index = static_cast<std::size_t>(entry);
   if (!keeps_own_[index]) return nullptr;
+  // The space's one kind so far, whose IDs its set holds.
+  if (sole_definer_[space] == entry) return nullptr;
+  // Where a kind keeps a set of its own, once several kinds define in the
+  // space.
+  if (IdSet* own = entry_ids_[index].get(); own != nullptr && sole_definer_[space] == -2)
+    return own;
+  return settle_own_ids(space, shared);
+}
+
+IdSet* ModelCheck::settle_own_ids(std::size_t space, IdSet* shared) {
+  const int entry = entry_.index;
+  const auto index = static_cast<std::size_t>(entry);
   int& sole = sole_definer_[space];
   if (sole == entry) return nullptr;
   if (sole == -1 && shared != nullptr) {
@@ -1236,7 +1250,25 @@ void ModelCheck::settle_scalar(std::string_view component) {
   look_up(*layout, id, entry_.scalar_number);
 }
 
-void ModelCheck::define(const FieldSpec& layout, std::int64_t id, int number) {
+// Inlined where it is called: the common ID of the first reading, defined
+// in a space of entries whose IDs are unique.
+[[gnu::always_inline]] inline void ModelCheck::define(const FieldSpec& layout,
+                                                      std::int64_t id, int number) {
+  if (second_ || layout.sharing != Sharing::kUnique || id <= 0 || id > kLargestId) {
+    define_other(layout, id, number);
+    return;
+  }
+  const auto space = static_cast<std::size_t>(layout.space_or_group);
+  const auto value = static_cast<std::uint32_t>(id);
+  IdSet* const ids = &space_ids_[space];
+  IdSet* own = own_ids(space, ids);
+  ids->add(value);
+  if (own != nullptr) own->add(value);
+  if (const int group = marked_group_[space]; group >= 0)
+    met_[static_cast<std::size_t>(group)].mark(value);
+}
+
+void ModelCheck::define_other(const FieldSpec& layout, std::int64_t id, int number) {
   // A scalar element's point 0 is the ground.
   if (layout.sharing == Sharing::kMade && id == 0) return;
   if (id <= 0 || id > kLargestId) {

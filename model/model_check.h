@@ -269,12 +269,17 @@ class ModelCheck {
   void field(int number, const FieldValue& scanned);
   void check_value(const FieldSpec& layout, int number, const FieldValue& field);
   void define(const FieldSpec& layout, std::int64_t id, int number);
+  // define() of any other ID: of the second reading, of a set, of a mass
+  // or rigid element, made by a scalar element, or not an ID at all.
+  void define_other(const FieldSpec& layout, std::int64_t id, int number);
   void define_range(const FieldSpec& layout, std::int64_t first, std::int64_t last);
   void look_up(const FieldSpec& layout, std::int64_t id, int number);
   // The set to add the IDs of the entry at hand to, where its kind keeps
   // its own; else null. shared holds what it defines in the space as
   // well: while no other kind defines there, that set is its own set.
   IdSet* own_ids(std::size_t space, IdSet* shared = nullptr);
+  // own_ids() where the kind's set is not settled yet.
+  IdSet* settle_own_ids(std::size_t space, IdSet* shared);
   // The IDs an entry kind defined, where it keeps its own; else null.
   const IdSet* own_set(int entry) const;
   void settle_last_id();
