@@ -179,6 +179,10 @@ class ModelCheck {
 
  private:
   enum class Section : std::uint8_t { kExecutive, kCase, kBulk, kAfter };
+  // Flags by entry, group or space, a byte each: a byte is read inline,
+  // where a bit of std::vector<bool> became a call in the largest
+  // functions of the reading.
+  using Flags = std::vector<std::uint8_t>;
 
   // The rest of shape_plain_line(), from the line's columns read into
   // bits (columns: the line, or a short one padded with blanks).
@@ -349,8 +353,8 @@ class ModelCheck {
   EntryObserver* observer_ = nullptr;
   // The observer wants its entries handed over in a second reading.
   bool observer_again_ = false;
-  std::vector<bool> observed_;  // by the table's entry
-  int observed_entry_ = -1;     // the entry at hand, when observed
+  Flags observed_;           // by the table's entry
+  int observed_entry_ = -1;  // the entry at hand, when observed
   int observed_next_ = 1;
   Place observed_at_;
   // The fields of the entry at hand, the first observed_count_, as they
@@ -361,8 +365,8 @@ class ModelCheck {
   std::vector<FieldValue> observed_values_;
   std::size_t observed_count_ = 0;
   ValueObserver* value_observer_ = nullptr;
-  std::vector<bool> value_observed_;  // by the table's entry
-  bool value_entry_ = false;          // the entry at hand is value-observed
+  Flags value_observed_;      // by the table's entry
+  bool value_entry_ = false;  // the entry at hand is value-observed
   int value_next_ = 1;
 
   // Sections.
@@ -430,9 +434,9 @@ class ModelCheck {
   // IDs. Per space: every ID defined, the IDs defined twice, the scalar
   // points that scalar elements make. Per entry that needs one: its IDs.
   // Per group: the IDs looked up, then those that nothing serves.
-  std::vector<IdSet> space_ids_;   // defined by entries whose IDs are unique
-  std::vector<IdSet> set_ids_;     // defined by entries of sets of many lines
-  std::vector<bool> space_mixes_;  // both kinds define there (DLOAD, RLOAD1)
+  std::vector<IdSet> space_ids_;  // defined by entries whose IDs are unique
+  std::vector<IdSet> set_ids_;    // defined by entries of sets of many lines
+  Flags space_mixes_;             // both kinds define there (DLOAD, RLOAD1)
   // Ranges of grid points (SPC1 1 THRU 9) read in the first reading: each
   // must hold one point at least.
   struct Range {
@@ -450,7 +454,7 @@ class ModelCheck {
   // IDs are then kept once, not twice).
   std::vector<int> sole_definer_;
   std::vector<const IdSet*> sole_set_;
-  std::vector<bool> keeps_own_;
+  Flags keeps_own_;
   std::vector<IdSet> looked_up_;
   // Per group: the IDs it looked up, and for a whole space's group the
   // IDs its space defined too, as bits: a lookup met before goes to no
@@ -467,8 +471,8 @@ class ModelCheck {
   // Why a space's IDs cannot all be known (an entry that generates them,
   // replicated lines), by space: empty when they can.
   std::vector<std::string> uncertain_;
-  std::vector<bool> group_is_set_id_;
-  std::vector<bool> group_is_whole_space_;
+  Flags group_is_set_id_;
+  Flags group_is_whole_space_;
   bool any_missing_ = false;
   bool any_duplicated_ = false;
   std::map<std::pair<int, std::int64_t>, FirstDefinition> first_definitions_;
