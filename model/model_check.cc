@@ -719,7 +719,9 @@ bool ModelCheck::read_free_line(std::string_view line) {
   return read_shaped_line(free_shape_, free_columns_.data());
 }
 
-void ModelCheck::read_bulk(std::string_view line) {
+// Inlined where it is called, as is close_entry(): the calls' entries and
+// exits, for every line, added up on the model's thread.
+[[gnu::always_inline]] inline void ModelCheck::read_bulk(std::string_view line) {
   current_line_ = line;
   masks_ = false;
   fields_ahead_ = nullptr;
@@ -1371,7 +1373,7 @@ void ModelCheck::check_required() {
   }
 }
 
-void ModelCheck::close_entry() {
+[[gnu::always_inline]] inline void ModelCheck::close_entry() {
   if (observed_entry_ >= 0) end_observed();
   if (value_entry_) {
     value_entry_ = false;
