@@ -1253,10 +1253,13 @@ void ModelCheck::settle_scalar(std::string_view component) {
 }
 
 // Inlined where it is called: the common ID of the first reading, defined
-// in a space of entries whose IDs are unique.
+// in a space of entries whose IDs are unique (an element, a mass or rigid
+// element among them).
 [[gnu::always_inline]] inline void ModelCheck::define(const FieldSpec& layout,
                                                       std::int64_t id, int number) {
-  if (second_ || layout.sharing != Sharing::kUnique || id <= 0 || id > kLargestId) {
+  if (second_ ||
+      (layout.sharing != Sharing::kUnique && layout.sharing != Sharing::kMassOrRigid) ||
+      id <= 0 || id > kLargestId) {
     define_other(layout, id, number);
     return;
   }

@@ -273,8 +273,8 @@ class ModelCheck {
   void field(int number, const FieldValue& scanned);
   void check_value(const FieldSpec& layout, int number, const FieldValue& field);
   void define(const FieldSpec& layout, std::int64_t id, int number);
-  // define() of any other ID: of the second reading, of a set, of a mass
-  // or rigid element, made by a scalar element, or not an ID at all.
+  // define() of any other ID: of the second reading, of a set, made by a
+  // scalar element, or not an ID at all.
   void define_other(const FieldSpec& layout, std::int64_t id, int number);
   void define_range(const FieldSpec& layout, std::int64_t first, std::int64_t last);
   void look_up(const FieldSpec& layout, std::int64_t id, int number);
