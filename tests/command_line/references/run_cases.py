@@ -47,6 +47,19 @@ def run_on_one_and_two_threads(program, arguments, folder):
                            stdin=subprocess.DEVNULL)
             for jobs in ("-j2", "-j1")]
     same = (runs[0].stdout, runs[0].returncode) == (runs[1].stdout, runs[1].returncode)
+    if not same:
+        # What differs, for a difference seen once (under wine, say).
+        for jobs, run in zip(("-j2", "-j1"), runs):
+            lines = run.stdout.decode("utf-8", "replace").splitlines()
+            print(f"  {jobs}: status {run.returncode}, {len(lines)} lines")
+            if run.stderr:
+                print(f"  {jobs} stderr: " + run.stderr.decode("utf-8", "replace")[:2000])
+        two = runs[0].stdout.decode("utf-8", "replace").splitlines()
+        one = runs[1].stdout.decode("utf-8", "replace").splitlines()
+        for i, (a, b) in enumerate(zip(two, one)):
+            if a != b:
+                print(f"  first difference, line {i + 1}:\n    -j2: {a}\n    -j1: {b}")
+                break
     return runs[0], same
 
 
