@@ -271,8 +271,8 @@ void ModelCheck::hand_values(const BulkLine& line) {
 IdSet* ModelCheck::settle_own_ids(std::size_t space, IdSet* shared) {
   const int entry = entry_.index;
   const auto index = static_cast<std::size_t>(entry);
+  // The kind is not the space's one kind so far (own_ids() asked).
   int& sole = sole_definer_[space];
-  if (sole == entry) return nullptr;
   if (sole == -1 && shared != nullptr) {
     sole = entry;
     sole_set_[index] = shared;
