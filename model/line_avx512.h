@@ -32,7 +32,7 @@ struct alignas(64) RepeatedWord {
 /// The numbers the reading of a line's eight fields works with, each 8
 /// times over, read from memory for the same reason.
 struct FieldWords {
-  RepeatedWord one, two, eight, last_bit, bits;  // 1, 2, 8, 63, 64
+  RepeatedWord eight, last_bit, bits;  // 8, 63, 64
 };
 extern const FieldWords kFieldWords;
 

@@ -24,7 +24,6 @@ const LineBytes kLineBytes = {
     repeat('-'), repeat('E'), repeat('D'),  repeat('0'), repeat(10),  repeat(1),
 };
 
-const FieldWords kFieldWords = {repeat_word(1), repeat_word(2), repeat_word(8),
-                                repeat_word(63), repeat_word(64)};
+const FieldWords kFieldWords = {repeat_word(8), repeat_word(63), repeat_word(64)};
 
 }  // namespace torvex::model::avx512

@@ -559,8 +559,8 @@ bool ModelCheck::shape_plain_line(std::string_view line, PlainShape* shape,
   // Commas, tabs and comments are read by read_bulk_line(). Fields read
   // with the columns are let go below for a large-field line.
   LineColumns bits;
-  if (with_fields ? !read_line_and_fields(columns, size, &bits, masks,
-                                          shape->fields.data(), &shape->forms)
+  if (with_fields ? !read_line_and_fields(columns, size, &bits, masks, &shape->fields,
+                                          &shape->forms)
                   : !read_line_columns(columns, size, &bits)) {
     return false;
   }
@@ -581,7 +581,7 @@ void ModelCheck::copy_and_shape_line(std::string_view line, char* copy,
   LineColumns bits;
   ColumnMasks masks;
   const bool plain = copy_line_and_fields(content.data(), size, copy, &bits, &masks,
-                                          shape->fields.data(), &shape->forms);
+                                          &shape->fields, &shape->forms);
   // The line's end.
   for (std::size_t i = size; i < line.size(); ++i) copy[i] = line[i];
   // The masks' blanks after the line's end stand for the blanks a short
@@ -656,10 +656,10 @@ void ModelCheck::copy_and_shape_line(std::string_view line, char* copy,
   const auto index = static_cast<std::size_t>(i);
   if (fields_ahead_ != nullptr) {
     if (fields_ahead_->forms.quick >> i & 1) {
-      const QuickField& field = fields_ahead_->fields[index];
-      value->text = {columns_at_ + field.start, field.size};
-      value->form = field.form;
-      value->integer = field.integer;
+      const QuickFields& fields = fields_ahead_->fields;
+      value->text = {columns_at_ + fields.start(i), fields.size(i)};
+      value->form = fields_ahead_->forms.form(i);
+      value->integer = fields.integer[index];
       return;
     }
   } else if (masks_ &&
@@ -963,24 +963,25 @@ void ModelCheck::take_fields(const BulkLine& line) {
   if (components != 0) {
     for (unsigned bits = components; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<unsigned>(std::countr_zero(bits));
-      const QuickField& field = shape.fields[i];
-      if (!is_components({columns_at_ + field.start, field.size},
+      const auto at = static_cast<int>(i);
+      if (!is_components({columns_at_ + shape.fields.start(at), shape.fields.size(at)},
                          plan.zero_allowed >> i & 1))
         return false;
     }
   }
   if ((components | scalars) != 0) entry_.define_open = false;
   if (before == 0 && line.count > 0) {
-    const QuickField& id = shape.fields[0];
-    entry_.id_size = static_cast<std::uint8_t>(std::min<std::size_t>(id.size, 16));
+    // (At most eight columns.)
+    entry_.id_size = static_cast<std::uint8_t>(shape.fields.size(0));
     if (entry_.id_size != 0)
-      copy_short(entry_.id_text.data(), columns_at_ + id.start, entry_.id_size);
+      copy_short(entry_.id_text.data(), columns_at_ + shape.fields.start(0),
+                 entry_.id_size);
   }
   entry_.given |= std::uint64_t{laid_out & ~blanks} << before;
   for (unsigned bits = laid_out & integers; bits != 0; bits &= bits - 1) {
     const auto i = static_cast<unsigned>(std::countr_zero(bits));
     const int number = before + 1 + static_cast<int>(i);
-    const std::int64_t id = shape.fields[i].integer;
+    const std::int64_t id = shape.fields.integer[i];
     if (number < static_cast<int>(entry_.values.size()))
       entry_.values[static_cast<std::size_t>(number)] = id;
     if (plan.look_up >> i & 1) {
@@ -990,7 +991,7 @@ void ModelCheck::take_fields(const BulkLine& line) {
     } else if (plan.scalar >> i & 1) {
       // Its component field passed above: blank, 0, or component numbers.
       if (id <= 0 || id > kLargestId) continue;
-      if ((integers >> (i + 1) & 1) == 0 || shape.fields[i + 1].integer == 0) {
+      if ((integers >> (i + 1) & 1) == 0 || shape.fields.integer[i + 1] == 0) {
         // A scalar element on component 0 or blank makes its scalar point.
         const GroupSpec& group = table_.group(plan.fields[i]->space_or_group);
         implicit_[static_cast<std::size_t>(group.space)].add(

@@ -68,7 +68,7 @@ struct PlainShape {
   // holds an integer, and where a real.
   bool with_fields = false;
   QuickForms forms;
-  std::array<QuickField, 8> fields;
+  QuickFields fields;
 };
 
 class ModelCheck {

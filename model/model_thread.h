@@ -44,12 +44,15 @@ class ModelThread {
  private:
   // A line: its size and line number (its text follows the line before
   // in the block's text) and, where lines are shaped ahead, its shape.
-  // Written by read(), so left uninitialised where it is made.
-  struct Line {
+  // Written by read(), so left uninitialised where it is made. One cache
+  // line each: the records cross from one processor's cache to the
+  // other's.
+  struct alignas(64) Line {
     LineNumber number;
     std::uint32_t size;
     PlainShape shape;
   };
+  static_assert(sizeof(Line) == 64);
   // The file of the lines from a line on, where it changes.
   struct FileFrom {
     std::size_t line;

@@ -10,18 +10,16 @@
 namespace torvex::model {
 
 void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int count,
-                             QuickField* fields, QuickForms* forms) {
+                             QuickFields* fields, QuickForms* forms) {
   *forms = {};
   for (int i = 0; i < count; ++i) {
     FieldValue value;
     if (!quick_field(masks, columns, i, &value)) continue;
-    QuickField& field = fields[i];
-    field.integer = static_cast<std::int32_t>(value.integer);
-    field.form = value.form;
+    fields->integer[i] = static_cast<std::int32_t>(value.integer);
     // A blank field's text starts where the field does.
-    field.start = static_cast<std::uint8_t>(
-        value.form == Form::kBlank ? 8 + 8 * i : value.text.data() - columns);
-    field.size = static_cast<std::uint8_t>(value.text.size());
+    const std::size_t first =
+        value.form == Form::kBlank ? 0 : value.text.data() - columns - (8 + 8 * i);
+    fields->span[i] = static_cast<std::uint8_t>(first | value.text.size() << 3);
     const auto bit = static_cast<std::uint8_t>(1u << i);
     forms->quick |= bit;
     if (value.form == Form::kInteger) forms->integers |= bit;
@@ -32,13 +30,6 @@ void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int 
 #if TORVEX_LINE_AVX512
 
 namespace {
-
-static_assert(sizeof(QuickField) == 8 && offsetof(QuickField, integer) == 0 &&
-              offsetof(QuickField, form) == 4 && offsetof(QuickField, start) == 5 &&
-              offsetof(QuickField, size) == 6);
-static_assert(static_cast<unsigned>(Form::kBlank) == 0 &&
-              static_cast<unsigned>(Form::kInteger) == 1 &&
-              static_cast<unsigned>(Form::kReal) == 2);
 
 #define TORVEX_AVX512_TARGET TORVEX_LINE_AVX512_TARGET
 
@@ -121,7 +112,7 @@ TORVEX_AVX512_TARGET inline Forms forms_of(const ColumnMasks& masks,
 // columns of its minus signs.
 TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i text,
                                               std::uint64_t minus_bits, int count,
-                                              QuickField* fields, QuickForms* read) {
+                                              QuickFields* fields, QuickForms* read) {
   const Forms forms = forms_of(masks, minus_bits);
   // Each field's filled columns as bits, a lane each: from its first to
   // its last (one run where the field is read here).
@@ -155,19 +146,13 @@ TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i 
                                      _mm512_srli_epi64(fours, 32));
   integer = _mm512_mask_sub_epi64(integer, static_cast<__mmask8>(forms.negative),
                                   _mm512_setzero_si512(), integer);
-  integer = _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer), integer);
-  integer = _mm512_and_si512(integer, _mm512_set1_epi64(0xFFFFFFFF));
-  // Form::kInteger 1, kReal 2, kBlank 0.
-  __m512i form = _mm512_maskz_mov_epi64(static_cast<__mmask8>(forms.integer),
-                                        avx512::words_8(avx512::kFieldWords.one));
-  form = _mm512_mask_mov_epi64(form, static_cast<__mmask8>(forms.real),
-                               avx512::words_8(avx512::kFieldWords.two));
-  const __m512i start =
-      _mm512_add_epi64(first, _mm512_set_epi64(64, 56, 48, 40, 32, 24, 16, 8));
-  const __m512i field = _mm512_or_si512(
-      _mm512_or_si512(integer, _mm512_slli_epi64(form, 32)),
-      _mm512_or_si512(_mm512_slli_epi64(start, 40), _mm512_slli_epi64(width, 48)));
-  _mm512_storeu_si512(fields, field);
+  // Each lane's low half (the integers fit in 32 bits).
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(fields->integer),
+      _mm512_maskz_cvtepi64_epi32(static_cast<__mmask8>(forms.integer), integer));
+  // The first column in the field and the size, a byte each.
+  const __m512i span = _mm512_or_si512(first, _mm512_slli_epi64(width, 3));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(fields->span), _mm512_cvtepi64_epi8(span));
   const unsigned wanted = (1u << count) - 1;
   read->quick =
       static_cast<std::uint8_t>((forms.integer | forms.real | forms.blank) & wanted);
@@ -177,7 +162,7 @@ TORVEX_AVX512_TARGET inline void write_fields(const ColumnMasks& masks, __m512i 
 
 TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
                                               const char* columns, std::size_t size,
-                                              int count, QuickField* fields,
+                                              int count, QuickFields* fields,
                                               QuickForms* read) {
   // Columns 9 to 72, blanks after the line's end.
   const auto data_size = static_cast<unsigned>(std::min<std::size_t>(size, 72) - 8);
@@ -195,7 +180,7 @@ TORVEX_AVX512_TARGET void quick_fields_avx512(const ColumnMasks& masks,
 // compared with each byte once.
 TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t size,
                                                  char* copy, LineColumns* columns,
-                                                 ColumnMasks* masks, QuickField* fields,
+                                                 ColumnMasks* masks, QuickFields* fields,
                                                  QuickForms* read) {
   using avx512::equal_16;
   using avx512::equal_64;
@@ -226,7 +211,7 @@ TORVEX_AVX512_TARGET bool line_and_fields_avx512(const char* text, std::size_t s
 #endif
 
 bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
-                          ColumnMasks* masks, QuickField* fields, QuickForms* forms) {
+                          ColumnMasks* masks, QuickFields* fields, QuickForms* forms) {
 #if TORVEX_LINE_AVX512
   if (reads_lines_in_avx512())
     return line_and_fields_avx512(text, size, nullptr, columns, masks, fields, forms);
@@ -238,7 +223,7 @@ bool read_line_and_fields(const char* text, std::size_t size, LineColumns* colum
 }
 
 bool copy_line_and_fields(const char* text, std::size_t size, char* copy,
-                          LineColumns* columns, ColumnMasks* masks, QuickField* fields,
+                          LineColumns* columns, ColumnMasks* masks, QuickFields* fields,
                           QuickForms* forms) {
 #if TORVEX_LINE_AVX512
   return line_and_fields_avx512(text, size, copy, columns, masks, fields, forms);
@@ -250,7 +235,7 @@ bool copy_line_and_fields(const char* text, std::size_t size, char* copy,
 }
 
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
-                  int count, QuickField* fields, QuickForms* forms) {
+                  int count, QuickFields* fields, QuickForms* forms) {
   if (count <= 0) {
     *forms = {};
     return;

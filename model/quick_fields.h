@@ -17,13 +17,23 @@
 
 namespace torvex::model {
 
-/// A data field read from a plain line's masks: its columns and value.
-/// Left uninitialised where it is made: PlainShape::quick says which hold
-/// a value.
-struct QuickField {
-  std::int32_t integer;  // at most eight digits
-  Form form;
-  std::uint8_t start, size;  // columns, from column 1
+/// The data fields of a plain small-field line read from its masks: each
+/// field's integer and its columns, by field. Left uninitialised where
+/// they are made: QuickForms::quick says which hold a value, and
+/// QuickForms the form of each. Kept small: a line's record crosses to
+/// the model's thread with them.
+struct QuickFields {
+  std::int32_t integer[8];  // at most eight digits
+  // The field's first column after the field's start (0 to 7, 0 for a
+  // blank field) in bits 0 to 2, its size (0 to 8) above.
+  std::uint8_t span[8];
+
+  /// Field i's first column, from column 1.
+  [[gnu::always_inline]] std::size_t start(int i) const {
+    return 8 + 8 * static_cast<std::size_t>(i) + (span[i] & 7u);
+  }
+  /// Field i's size.
+  [[gnu::always_inline]] std::size_t size(int i) const { return span[i] >> 3; }
 };
 
 /// Columns 9 to 72 of a plain small-field line, a bit each: blanks,
@@ -153,6 +163,14 @@ inline int data_field_count(std::size_t size) {
 /// read back whole would wait for the stores).
 struct QuickForms {
   std::uint8_t quick = 0, integers = 0, reals = 0;
+
+  /// The form of field i, one that was read.
+  [[gnu::always_inline]] Form form(int i) const {
+    static_assert(static_cast<unsigned>(Form::kBlank) == 0 &&
+                  static_cast<unsigned>(Form::kInteger) == 1 &&
+                  static_cast<unsigned>(Form::kReal) == 2);
+    return static_cast<Form>((integers >> i & 1u) | (reals >> i & 1u) << 1);
+  }
 };
 
 /// The values of data fields 0 to count - 1 (count at most 8) of a plain
@@ -163,7 +181,7 @@ struct QuickForms {
 /// are read at once, a field to a lane, without a branch on any field's
 /// form; else one by one.
 void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t size,
-                  int count, QuickField* fields, QuickForms* forms);
+                  int count, QuickFields* fields, QuickForms* forms);
 
 /// read_line_columns() into *columns (with AVX-512, only its blanks:
 /// blank and blank_high), its columns 9 to 72 into *masks and
@@ -173,19 +191,19 @@ void quick_fields(const ColumnMasks& masks, const char* columns, std::size_t siz
 /// column compared with each byte once. False as read_line_columns()
 /// (then nothing else is complete).
 bool read_line_and_fields(const char* text, std::size_t size, LineColumns* columns,
-                          ColumnMasks* masks, QuickField* fields, QuickForms* forms);
+                          ColumnMasks* masks, QuickFields* fields, QuickForms* forms);
 
 /// read_line_and_fields() with AVX-512, for a line of 1 to 80 bytes (one
 /// shorter than 16 need not be padded), its size bytes also copied to
 /// copy, even where it returns false. Only where reads_lines_in_avx512().
 bool copy_line_and_fields(const char* text, std::size_t size, char* copy,
-                          LineColumns* columns, ColumnMasks* masks, QuickField* fields,
+                          LineColumns* columns, ColumnMasks* masks, QuickFields* fields,
                           QuickForms* forms);
 
 /// quick_fields() a field at a time, by quick_field(): for processors
 /// without AVX-512, and for the tests.
 void quick_fields_one_by_one(const ColumnMasks& masks, const char* columns, int count,
-                             QuickField* fields, QuickForms* forms);
+                             QuickFields* fields, QuickForms* forms);
 
 }  // namespace torvex::model
 

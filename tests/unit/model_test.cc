@@ -660,17 +660,17 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
     const int count = end > 8 ? static_cast<int>((end - 8 + 7) / 8) : 0;
     for (ScanLevel level : {ScanLevel::kPortable, best_scan_level()}) {
       set_scan_level(level);
-      QuickField at_once[8], one_by_one[8];
+      QuickFields at_once, one_by_one;
       QuickForms forms, expected;
-      quick_fields(masks, columns.data(), line.size(), count, at_once, &forms);
-      quick_fields_one_by_one(masks, columns.data(), count, one_by_one, &expected);
+      quick_fields(masks, columns.data(), line.size(), count, &at_once, &forms);
+      quick_fields_one_by_one(masks, columns.data(), count, &one_by_one, &expected);
       // The columns and the fields read with one load of the line.
       LineColumns bits;
       ColumnMasks both_masks;
-      QuickField both[8];
+      QuickFields both;
       QuickForms both_forms;
       ASSERT_TRUE(read_line_and_fields(columns.data(), line.size(), &bits, &both_masks,
-                                       both, &both_forms))
+                                       &both, &both_forms))
           << "\"" << line << "\"";
       ASSERT_EQ(both_masks.blank_bits, masks.blank_bits) << "\"" << line << "\"";
       ASSERT_EQ(both_masks.digit_bits, masks.digit_bits) << "\"" << line << "\"";
@@ -684,15 +684,16 @@ TEST(QuickFields, AllAtOnceReadWhatOneByOneReads) {
       const unsigned quick = forms.quick;
       for (int i = 0; i < count; ++i) {
         if ((quick >> i & 1) == 0) continue;
-        EXPECT_EQ(at_once[i].form, one_by_one[i].form) << "\"" << line << "\" " << i;
-        EXPECT_EQ(at_once[i].start, one_by_one[i].start) << "\"" << line << "\" " << i;
-        EXPECT_EQ(at_once[i].size, one_by_one[i].size) << "\"" << line << "\" " << i;
-        EXPECT_EQ(at_once[i].integer, one_by_one[i].integer)
-            << "\"" << line << "\" " << i;
-        EXPECT_EQ(both[i].form, one_by_one[i].form) << "\"" << line << "\" " << i;
-        EXPECT_EQ(both[i].start, one_by_one[i].start) << "\"" << line << "\" " << i;
-        EXPECT_EQ(both[i].size, one_by_one[i].size) << "\"" << line << "\" " << i;
-        EXPECT_EQ(both[i].integer, one_by_one[i].integer) << "\"" << line << "\" " << i;
+        EXPECT_EQ(at_once.start(i), one_by_one.start(i)) << "\"" << line << "\" " << i;
+        EXPECT_EQ(at_once.size(i), one_by_one.size(i)) << "\"" << line << "\" " << i;
+        EXPECT_EQ(both.start(i), one_by_one.start(i)) << "\"" << line << "\" " << i;
+        EXPECT_EQ(both.size(i), one_by_one.size(i)) << "\"" << line << "\" " << i;
+        // (An integer alone is kept.)
+        if (expected.integers >> i & 1) {
+          EXPECT_EQ(at_once.integer[i], one_by_one.integer[i])
+              << "\"" << line << "\" " << i;
+          EXPECT_EQ(both.integer[i], one_by_one.integer[i]) << "\"" << line << "\" " << i;
+        }
         ++checked;
       }
     }
