@@ -11,6 +11,32 @@ namespace {
 
 constexpr std::size_t kAhead = 4;
 
+// How long a thread that finds no block waits, looking, before it sleeps
+// until the other wakes it: about the time a block takes (some 0.3 ms for
+// 4,096 lines of a mesh, where a pause takes some 12 ns). The two
+// threads take about as long over a block each, so the block waited for
+// most often comes within that time; a thread that slept costs the other
+// a system call to wake it, at each block, and is slow to wake.
+constexpr int kLooks = 25000;
+
+// A moment's pause in a wait that keeps looking.
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Looks at count until it is not 0, or (with ended) ended is set, for
+// kLooks pauses at most.
+inline void wait_a_moment(const std::atomic<std::size_t>& count,
+                          const std::atomic<bool>* ended) {
+  for (int look = 0; look < kLooks; ++look) {
+    if (count.load(std::memory_order_relaxed) != 0) return;
+    if (ended != nullptr && ended->load(std::memory_order_relaxed)) return;
+    pause();
+  }
+}
+
 // The place of the line the model's thread reads, for its findings.
 class LinePlace final : public PlaceSource {
  public:
@@ -33,6 +59,7 @@ ModelThread::ModelThread(ModelCheck& model)
   }
   filling_ = std::move(free_.back());
   free_.pop_back();
+  free_count_ = free_.size();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -78,12 +105,18 @@ void ModelThread::read(std::string_view line, const Place& place) {
 }
 
 void ModelThread::hand_over() {
-  std::unique_lock lock(mutex_);
-  full_.push_back(std::move(filling_));
+  {
+    std::lock_guard lock(mutex_);
+    full_.push_back(std::move(filling_));
+    full_count_ = full_.size();
+  }
   changed_.notify_all();
+  wait_a_moment(free_count_, nullptr);
+  std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !free_.empty(); });
   filling_ = std::move(free_.back());
   free_.pop_back();
+  free_count_ = free_.size();
 }
 
 void ModelThread::finish() {
@@ -92,7 +125,9 @@ void ModelThread::finish() {
   {
     std::lock_guard lock(mutex_);
     full_.push_back(std::move(filling_));
+    full_count_ = full_.size();
     ended_ = true;
+    ended_seen_ = true;
   }
   changed_.notify_all();
   thread_.join();
@@ -105,11 +140,13 @@ void ModelThread::run() {
   for (;;) {
     std::unique_ptr<Block> block;
     {
+      wait_a_moment(full_count_, &ended_seen_);
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !full_.empty() || ended_; });
       if (full_.empty()) return;
       block = std::move(full_.front());
       full_.pop_front();
+      full_count_ = full_.size();
     }
     if (!failed) {
       try {
@@ -149,8 +186,11 @@ void ModelThread::run() {
     block->count = 0;
     block->files.clear();
     block->used = 0;
-    std::lock_guard lock(mutex_);
-    free_.push_back(std::move(block));
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(std::move(block));
+      free_count_ = free_.size();
+    }
     changed_.notify_all();
   }
 }

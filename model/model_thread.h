@@ -8,6 +8,7 @@
 #ifndef TORVEX_MODEL_MODEL_THREAD_H_
 #define TORVEX_MODEL_MODEL_THREAD_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,11 @@ class ModelThread {
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Block>> full_;   // to be read, in deck order
   std::vector<std::unique_ptr<Block>> free_;  // read, to be filled again
+  // The sizes of full_ and free_, and ended_, as last set under the
+  // mutex: looked at without it while a thread waits a moment before it
+  // sleeps.
+  std::atomic<std::size_t> full_count_{0}, free_count_{0};
+  std::atomic<bool> ended_seen_{false};
   bool ended_ = false;
   bool finished_ = false;
   std::exception_ptr failure_;
