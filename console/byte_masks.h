@@ -3,6 +3,8 @@
 #ifndef TORVEX_CONSOLE_BYTE_MASKS_H_
 #define TORVEX_CONSOLE_BYTE_MASKS_H_
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/numbers.h"
@@ -61,6 +63,30 @@ inline std::uint32_t equal_mask_16(const char* p, char byte) {
 #else
   return equal_mask_16_bytewise(p, byte);
 #endif
+}
+
+/// The first newline among the size bytes at text, or null. Lines are a
+/// few dozen bytes: sixteen-byte steps in line beat a library call, and
+/// four of them taken at once find most lines' end without a branch that
+/// depends on the line's length.
+inline const char* find_newline(const char* text, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const std::uint64_t bits = std::uint64_t{equal_mask_16(text + i, '\n')} |
+                               std::uint64_t{equal_mask_16(text + i + 16, '\n')} << 16 |
+                               std::uint64_t{equal_mask_16(text + i + 32, '\n')} << 32 |
+                               std::uint64_t{equal_mask_16(text + i + 48, '\n')} << 48;
+    if (bits != 0) return text + i + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  for (; i + 16 <= size; i += 16) {
+    if (std::uint32_t bits = equal_mask_16(text + i, '\n')) {
+      return text + i + static_cast<std::size_t>(__builtin_ctz(bits));
+    }
+  }
+  for (; i < size; ++i) {
+    if (text[i] == '\n') return text + i;
+  }
+  return nullptr;
 }
 
 /// Bit i set when byte i of the sixteen at p is any of a, b and c (one

@@ -13,30 +13,6 @@
 namespace torvex {
 namespace {
 
-// The first newline among the size bytes at text, or null. Lines are a
-// few dozen bytes: sixteen-byte steps in line beat a library call, and
-// four of them taken at once find most lines' end without a branch that
-// depends on the line's length.
-const char* find_newline(const char* text, std::size_t size) {
-  std::size_t i = 0;
-  for (; i + 64 <= size; i += 64) {
-    const std::uint64_t bits = std::uint64_t{equal_mask_16(text + i, '\n')} |
-                               std::uint64_t{equal_mask_16(text + i + 16, '\n')} << 16 |
-                               std::uint64_t{equal_mask_16(text + i + 32, '\n')} << 32 |
-                               std::uint64_t{equal_mask_16(text + i + 48, '\n')} << 48;
-    if (bits != 0) return text + i + static_cast<std::size_t>(std::countr_zero(bits));
-  }
-  for (; i + 16 <= size; i += 16) {
-    if (std::uint32_t bits = equal_mask_16(text + i, '\n')) {
-      return text + i + static_cast<std::size_t>(__builtin_ctz(bits));
-    }
-  }
-  for (; i < size; ++i) {
-    if (text[i] == '\n') return text + i;
-  }
-  return nullptr;
-}
-
 // The last newline among the size bytes at text, or null.
 const char* find_last_newline(const char* text, std::size_t size) {
   for (std::size_t i = size; i > 0; --i) {
@@ -274,15 +250,7 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
     // the way below.
     const std::size_t room = std::min(end_ - pos_, kMaxLineBytes);
     if (const char* newline = find_newline(buffer_ + pos_, room)) {
-      const std::size_t stop = static_cast<std::size_t>(newline - buffer_) + 1;
-      *line = std::string_view(buffer_ + pos_, stop - pos_);
-      line_start_ = pos_;
-      if (count_lines_ && !holding_start_ && counted_ == pos_) {
-        // As below: the line's only newline is its last byte.
-        ++lines_before_;
-        counted_ = stop;
-      }
-      pos_ = stop;
+      take_line_to(newline, line);
       return true;
     }
   }
@@ -355,23 +323,18 @@ bool Deck::next_line_with(const PairSet* pairs, std::string_view* line) {
 
 bool Deck::next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked) {
   if (!next_line_with(nullptr, line)) return false;
-  if (pairs == nullptr) {
-    *marked = true;
-    return true;
-  }
-  const std::uint64_t start = buffer_offset_ + line_start_;
-  const std::uint64_t stop = start + line->size();
-  if (next_mark_ < start || stop > searched_to_) {
-    // Search from the line's start to the end of the bytes at hand; a
-    // line that goes on past them is searched again once it is whole.
-    constexpr LetterPair kIncludeLetters{'u', 'd'};
-    const LetterPair letters = find_includes_ ? kIncludeLetters : LetterPair{};
-    std::size_t found = pairs->find(buffer_ + line_start_, end_ - line_start_, letters);
-    next_mark_ = start + found;
-    searched_to_ = buffer_offset_ + end_;
-  }
-  *marked = next_mark_ < stop;
+  *marked = pairs == nullptr || is_marked(*pairs, line->size());
   return true;
+}
+
+void Deck::search_ahead(const PairSet& pairs) {
+  // Search from the line's start to the end of the bytes at hand; a line
+  // that goes on past them is searched again once it is whole.
+  constexpr LetterPair kIncludeLetters{'u', 'd'};
+  const LetterPair letters = find_includes_ ? kIncludeLetters : LetterPair{};
+  std::size_t found = pairs.find(buffer_ + line_start_, end_ - line_start_, letters);
+  next_mark_ = buffer_offset_ + line_start_ + found;
+  searched_to_ = buffer_offset_ + end_;
 }
 
 LineNumber Deck::line_number_of(std::uint64_t stop) const {

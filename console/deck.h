@@ -3,12 +3,14 @@
 #ifndef TORVEX_CONSOLE_DECK_H_
 #define TORVEX_CONSOLE_DECK_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/byte_masks.h"
 #include "console/file_access.h"
 #include "console/pair_scan.h"
 #include "console/place.h"
@@ -73,6 +75,18 @@ class Deck {
   /// hand. A set of pairs that finds fewer places than the one before
   /// may be given at any time; one that finds more needs forget_marks().
   bool next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked);
+  /// next_line_marked(), inline, where the next line is whole in the
+  /// bytes at hand (most lines are); false, with nothing changed, where
+  /// it is not: next_line_marked() then reads it.
+  bool next_line_at_hand(const PairSet* pairs, std::string_view* line, bool* marked) {
+    if (fd_ < 0 || pos_ >= end_) return false;
+    const std::size_t room = std::min(end_ - pos_, kMaxLineBytes);
+    const char* newline = find_newline(buffer_ + pos_, room);
+    if (newline == nullptr) return false;
+    take_line_to(newline, line);
+    *marked = pairs == nullptr || is_marked(*pairs, line->size());
+    return true;
+  }
   /// The places found ahead are searched for again.
   void forget_marks() { next_mark_ = searched_to_ = 0; }
 
@@ -148,6 +162,29 @@ class Deck {
   static constexpr std::size_t kViewBytes = 2 << 20;
 
   std::size_t piece_start(std::size_t at) const;
+  // Hands out the line from pos_ to newline, which ends it in the bytes
+  // at hand.
+  void take_line_to(const char* newline, std::string_view* line) {
+    const std::size_t stop = static_cast<std::size_t>(newline - buffer_) + 1;
+    *line = std::string_view(buffer_ + pos_, stop - pos_);
+    line_start_ = pos_;
+    if (count_lines_ && !holding_start_ && counted_ == pos_) {
+      // The line's only newline is its last byte (see next_line_with()).
+      ++lines_before_;
+      counted_ = stop;
+    }
+    pos_ = stop;
+  }
+  // Whether the line handed out last, of size bytes, may hold one of the
+  // sequences of pairs: the search runs ahead from it where the place it
+  // found last is behind the line, or the search stopped within it.
+  bool is_marked(const PairSet& pairs, std::size_t size) {
+    const std::uint64_t start = buffer_offset_ + line_start_;
+    const std::uint64_t stop = start + size;
+    if (next_mark_ < start || stop > searched_to_) search_ahead(pairs);
+    return next_mark_ < stop;
+  }
+  void search_ahead(const PairSet& pairs);
   // line_number(), where the newlines before the line are still to count.
   std::int64_t count_to_line();
   bool refill(std::size_t keep_from);

@@ -136,9 +136,15 @@ bool IncludingDeck::next_line_with(const PairSet* pairs, std::string_view* line)
   return next_line_of(pairs, line, nullptr);
 }
 
-bool IncludingDeck::next_line_marked(const PairSet* pairs, std::string_view* line,
-                                     bool* marked) {
-  return next_line_of(pairs, line, marked);
+void IncludingDeck::note_if_statement(std::string_view line) {
+  Statement statement = read_include_statement(line, &include_name_);
+  if (statement == Statement::kNone) return;
+  note_statement();
+  if (statement == Statement::kComplete) {
+    open_next_ = true;
+  } else {
+    name_goes_on_ = true;
+  }
 }
 
 bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line,
@@ -160,17 +166,8 @@ bool IncludingDeck::next_line_of(const PairSet* pairs, std::string_view* line,
       if (!deck.failed()) fail_include("the file ends before the name's closing quote");
     } else if (marked != nullptr ? deck.next_line_marked(pairs, line, marked)
                                  : deck.next_line_with(pairs, line)) {
-      if (deck.line_starts_physical_line() && may_be_include_statement(*line)) {
-        Statement statement = read_include_statement(*line, &include_name_);
-        if (statement != Statement::kNone) {
-          note_statement();
-          if (statement == Statement::kComplete) {
-            open_next_ = true;
-          } else {
-            name_goes_on_ = true;
-          }
-        }
-      }
+      if (deck.line_starts_physical_line() && may_be_include_statement(*line))
+        note_if_statement(*line);
       return true;
     }
     if (deck.failed()) {

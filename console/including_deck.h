@@ -64,7 +64,20 @@ class IncludingDeck {
   /// handed out whatever the pairs.
   bool next_line_with(const PairSet* pairs, std::string_view* line);
   /// As Deck::next_line_marked, across the files.
-  bool next_line_marked(const PairSet* pairs, std::string_view* line, bool* marked);
+  [[gnu::always_inline]] bool next_line_marked(const PairSet* pairs,
+                                               std::string_view* line, bool* marked) {
+    // Inline for most lines: whole in the bytes at hand of the file being
+    // read, no statement pending.
+    if (!open_next_ && !name_goes_on_) {
+      Deck& deck = current();
+      if (deck.next_line_at_hand(pairs, line, marked)) {
+        if (deck.line_starts_physical_line() && may_be_include_statement(*line))
+          note_if_statement(*line);
+        return true;
+      }
+    }
+    return next_line_of(pairs, line, marked);
+  }
   /// Whether the line handed out last starts a physical line of its file.
   bool line_starts_physical_line() const {
     return decks_[frames_.size() - 1]->line_starts_physical_line();
@@ -122,6 +135,9 @@ class IncludingDeck {
 
   Deck& current() { return *decks_[frames_.size() - 1]; }
   bool next_line_of(const PairSet* pairs, std::string_view* line, bool* marked);
+  // Reads a line that may be an INCLUDE statement; a statement's file is
+  // opened before the next line (or its name read on).
+  void note_if_statement(std::string_view line);
   void note_statement();
   void open_include();
   void fail_include(std::string reason);
