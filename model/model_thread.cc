@@ -72,7 +72,7 @@ ModelThread::~ModelThread() {
   }
 }
 
-void ModelThread::read(std::string_view line, const Place& place) {
+void ModelThread::read_into_next(std::string_view line, const Place& place) {
   // A physical line is cut at 199 bytes; a longer one is still taken whole.
   if (filling_->count == kLines || kTextBytes - filling_->used < line.size()) {
     hand_over();
@@ -86,22 +86,7 @@ void ModelThread::read(std::string_view line, const Place& place) {
     block.files.push_back({block.count, place.file});
     file_ = place.file;
   }
-  Line& at = block.lines[block.count++];
-  at.number = place.line;
-  at.size = static_cast<std::uint32_t>(line.size());
-  char* const copy = block.text.data() + block.used;
-  block.used += line.size();
-  if (copy_ahead_) {
-    // The line is copied from the registers that its columns are read
-    // from.
-    ModelCheck::copy_and_shape_line(line, copy, &at.shape);
-    return;
-  }
-  if (!line.empty()) std::memcpy(copy, line.data(), line.size());
-  if (shape_ahead_) {
-    ColumnMasks masks;
-    ModelCheck::shape_plain_line(line, &at.shape, &masks, true);
-  }
+  store(&block, line, place.line);
 }
 
 void ModelThread::hand_over() {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -36,7 +37,18 @@ class ModelThread {
 
   /// Hands the next line (the start of a physical line) and its place;
   /// place.file must stay valid until finish().
-  void read(std::string_view line, const Place& place);
+  void read(std::string_view line, const Place& place) {
+    // Inline for most lines: room in the block, the file of the line
+    // before.
+    Block& block = *filling_;
+    if (block.count != 0 && block.count != kLines &&
+        kTextBytes - block.used >= line.size() && place.file.data() == file_.data() &&
+        place.file.size() == file_.size()) {
+      store(&block, line, place.line);
+      return;
+    }
+    read_into_next(line, place);
+  }
   /// Hands the lines not yet handed, waits until the model has read them
   /// all and ends the thread. What the model's thread threw is thrown
   /// here.
@@ -70,6 +82,28 @@ class ModelThread {
   static constexpr std::size_t kLines = 4096;
   static constexpr std::size_t kBlocks = 4;
 
+  // read() of a line that starts a block or a file, or that the block
+  // has no room for.
+  void read_into_next(std::string_view line, const Place& place);
+  // Adds the line to the block, which has room for it.
+  void store(Block* block, std::string_view line, LineNumber number) {
+    Line& at = block->lines[block->count++];
+    at.number = number;
+    at.size = static_cast<std::uint32_t>(line.size());
+    char* const copy = block->text.data() + block->used;
+    block->used += line.size();
+    if (copy_ahead_) {
+      // The line is copied from the registers that its columns are read
+      // from.
+      ModelCheck::copy_and_shape_line(line, copy, &at.shape);
+      return;
+    }
+    if (!line.empty()) std::memcpy(copy, line.data(), line.size());
+    if (shape_ahead_) {
+      ColumnMasks masks;
+      ModelCheck::shape_plain_line(line, &at.shape, &masks, true);
+    }
+  }
   void hand_over();
   void run();
 
