@@ -35,6 +35,7 @@ void IncludingDeck::rewind() {
   name_goes_on_ = open_next_ = false;
   failures_.clear();
   failures_taken_ = 0;
+  failures_left_ = 0;
 }
 
 void IncludingDeck::count_lines(bool on) {
@@ -49,6 +50,7 @@ void IncludingDeck::count_lines(bool on) {
 
 bool IncludingDeck::take_next_failure(FailedInclude* failure) {
   const Failure& next = failures_[failures_taken_++];
+  --failures_left_;
   *failure = FailedInclude{next.at, next.name, next.reason};
   return true;
 }
@@ -67,6 +69,7 @@ void IncludingDeck::fail_include(std::string reason) {
   // its file again: failures are rare, counting every line is not free.
   if (at.line == 0) at.line = current().line_number_of(statement_offset_);
   failures_.push_back(Failure{at, include_name_, std::move(reason)});
+  ++failures_left_;
 }
 
 void IncludingDeck::open_include() {

@@ -111,7 +111,7 @@ class IncludingDeck {
   /// rewind; its texts stay valid until the next rewind.
   bool take_failure(FailedInclude* failure) {
     // Asked after every line: most often there is none.
-    return failures_taken_ != failures_.size() && take_next_failure(failure);
+    return failures_left_ != 0 && take_next_failure(failure);
   }
   /// Whether every statement's file was read since the last rewind.
   bool read_whole() const { return failures_.empty(); }
@@ -165,6 +165,8 @@ class IncludingDeck {
 
   std::deque<Failure> failures_;
   std::size_t failures_taken_ = 0;
+  // Those not yet taken (a deque counts its size in several steps).
+  std::size_t failures_left_ = 0;
   int read_error_ = 0;
   std::string failed_file_;
   // The blocks of the files that have ended or are paused, so that the
