@@ -57,7 +57,7 @@ class ModelThread {
  private:
   // A line: its size and line number (its text follows the line before
   // in the block's text) and, where lines are shaped ahead, its shape.
-  // Written by read(), so left uninitialised where it is made. One cache
+  // Written by store(), so left uninitialised where it is made. One cache
   // line each: the records cross from one processor's cache to the
   // other's.
   struct alignas(64) Line {
